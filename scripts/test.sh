@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Sets up the machine, then builds and runs every test twice: once in a plain build and
+# once under AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are errors in both.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+
+run_suite() {
+    local build=$1
+    shift
+    echo "== $(basename "$build"): build"
+    "$root/scripts/build.sh" "$build" -DCORVANE_WERROR=ON "$@"
+    echo "== $(basename "$build"): tests"
+    ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300 </dev/null
+}
+
+run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    run_suite "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON
+echo "== all tests passed"

@@ -1,0 +1,16 @@
+#include "ui/fatalreport.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Corvane"));
+    corvane::ui::installFatalMessageBox();
+
+    QMainWindow frame;
+    frame.setWindowTitle(QStringLiteral("Corvane"));
+    frame.show();
+    return QApplication::exec();
+}
