@@ -7,7 +7,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
-    corvane::ui::installFatalMessageBox();
+    corvane::installFatalMessageBox();
 
     QMainWindow frame;
     frame.setWindowTitle(QStringLiteral("Corvane"));

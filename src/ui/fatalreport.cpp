@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QThread>
 
-namespace corvane::ui {
+namespace corvane {
 
 namespace {
 
@@ -22,4 +22,4 @@ void showFatalMessage(const char* message)
 
 void installFatalMessageBox() { setFatalReporter(&showFatalMessage); }
 
-}  // namespace corvane::ui
+}  // namespace corvane

@@ -1,9 +1,9 @@
 #pragma once
 
-namespace corvane::ui {
+namespace corvane {
 
 // Routes fatal assertions to a message box as well as standard error, once a
 // QApplication exists.
 void installFatalMessageBox();
 
-}  // namespace corvane::ui
+}  // namespace corvane
