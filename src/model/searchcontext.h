@@ -1,0 +1,45 @@
+#pragma once
+
+// One file's scan of the current search: the hits found so far and where scanning stopped.
+// Owned by the file's TfileEntry; the search engine fills it.
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+namespace corvane {
+
+struct TsearchHit {
+    std::int32_t offset = 0;  // file offset of the hit's first byte
+    std::int32_t line = 0;    // line holding that byte, from 0
+    std::int32_t column = 0;  // byte index of the hit within its line, from 0
+    std::int32_t length = 0;  // bytes the hit covers, at least 1
+
+    friend bool operator==(const TsearchHit&, const TsearchHit&) = default;
+};
+
+// The hits in the order found (ascending offset); only ever appended to.
+using TsearchHits = std::list<TsearchHit>;
+
+class TsearchContext : public TsearchHits {
+public:
+    std::string query;
+    int mode = 1;  // 1 Text, 0 Binary
+    int regex = 0;
+    int caseSensitive = 0;
+
+    bool complete = false;          // the whole file has been scanned
+    std::int64_t resumeOffset = 0;  // where the next scan of this file starts
+    std::int32_t resumeLine = 0;    // line counter at resumeOffset
+    bool resumePendingCr = false;   // the byte before resumeOffset was a CR
+
+    // Whether this context describes the given search.
+    bool isSameSearch(const std::string& otherQuery, int otherMode, int otherRegex,
+                      int otherCaseSensitive) const
+    {
+        return query == otherQuery && mode == otherMode && regex == otherRegex &&
+               caseSensitive == otherCaseSensitive;
+    }
+};
+
+}  // namespace corvane
