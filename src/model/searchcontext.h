@@ -10,8 +10,8 @@
 namespace corvane {
 
 struct TsearchHit {
-    std::int32_t offset = 0;  // file offset of the hit's first byte
-    std::int32_t line = 0;    // line holding that byte, from 0
+    std::int64_t offset = 0;  // file offset of the hit's first byte
+    std::int64_t line = 0;    // line holding that byte, from 0
     std::int32_t column = 0;  // byte index of the hit within its line, from 0
     std::int32_t length = 0;  // bytes the hit covers, at least 1
 
@@ -30,7 +30,7 @@ public:
 
     bool complete = false;          // the whole file has been scanned
     std::int64_t resumeOffset = 0;  // where the next scan of this file starts
-    std::int32_t resumeLine = 0;    // line counter at resumeOffset
+    std::int64_t resumeLine = 0;    // line counter at resumeOffset
     bool resumePendingCr = false;   // the byte before resumeOffset was a CR
 
     // Whether this context describes the given search.
