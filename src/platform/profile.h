@@ -1,0 +1,59 @@
+#pragma once
+
+// The sectioned profile file (corvane.ini) with the semantics of the classic profile
+// functions:
+// - section and key names compare without regard to ASCII letter case; the first
+//   section and the first key of a name count;
+// - blanks around names and values are ignored, and one pair of matching quotes around
+//   a value is taken off;
+// - lines starting with ';' or '#' are comments;
+// - a missing file, section or key gives the default;
+// - writing one key changes that key's line only (or adds it at the end of its section,
+//   or adds the section at the end of the file) and keeps every other line, comment and
+//   unknown section as it was. The file is written to a temporary file that is then
+//   renamed over it, so an interrupted write never leaves a truncated file.
+//
+// The functions without a file argument work on this run's corvane.ini in the settings
+// folder; the others on the file given, and exist so tools and tests can name one.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace corvane {
+
+// The longest text getProfileString returns, in bytes, as a 512-byte buffer would hold.
+inline constexpr std::size_t kProfileStringMax = 511;
+
+// The path of corvane.ini (the settings folder is chosen on first call, then kept).
+std::string iniPath();
+
+std::string getProfileString(const std::string& section, const std::string& key,
+                             const std::string& defaultValue);
+std::int32_t getProfileInt(const std::string& section, const std::string& key,
+                           std::int32_t defaultValue);
+// False when the file could not be written (callers of settings ignore that).
+bool writeProfileString(const std::string& section, const std::string& key,
+                        const std::string& value);
+bool writeProfileInt(const std::string& section, const std::string& key, std::int32_t value);
+
+// The same, on a named file.
+std::string getProfileString(const std::string& section, const std::string& key,
+                             const std::string& defaultValue, const std::string& file);
+std::int32_t getProfileInt(const std::string& section, const std::string& key,
+                           std::int32_t defaultValue, const std::string& file);
+bool writeProfileString(const std::string& section, const std::string& key,
+                        const std::string& value, const std::string& file);
+bool writeProfileInt(const std::string& section, const std::string& key, std::int32_t value,
+                     const std::string& file);
+
+// Every key of a section with its value, in file order, each name once (the first one).
+using TprofileSection = std::vector<std::pair<std::string, std::string>>;
+TprofileSection getProfileSection(const std::string& section, const std::string& file);
+
+// The integer at the start of a value: blanks, an optional sign and decimal digits; 0
+// when there are no digits; values beyond 32 bits are held at the nearest limit.
+std::int32_t leadingInteger(const std::string& text);
+
+}  // namespace corvane
