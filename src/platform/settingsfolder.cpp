@@ -22,17 +22,6 @@ std::string environmentValue(const char* name)
     return value != nullptr ? std::string(value) : std::string();
 }
 
-std::string executableDirectory()
-{
-    char buffer[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0)
-        return {};
-    std::string path(buffer, static_cast<std::size_t>(length));
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 std::string passwordHome()
 {
     const passwd* entry = getpwuid(getuid());
@@ -70,6 +59,17 @@ std::mutex folderMutex;
 std::optional<std::string> chosenFolder;
 
 }  // namespace
+
+std::string executableDirectory()
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return {};
+    std::string path(buffer, static_cast<std::size_t>(length));
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+}
 
 TsettingsEnvironment currentSettingsEnvironment()
 {

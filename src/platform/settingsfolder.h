@@ -11,6 +11,9 @@
 
 namespace corvane {
 
+// The directory of the running executable, without a trailing '/'; empty when unknown.
+std::string executableDirectory();
+
 // What the folder rule looks at, gathered so the rule can be tested on its own.
 struct TsettingsEnvironment {
     std::string corvaneHome;    // $CORVANE_HOME, empty when unset
