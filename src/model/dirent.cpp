@@ -1,0 +1,303 @@
+#include "model/dirent.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "model/disk.h"
+#include "model/fileent.h"
+#include "model/filelist.h"
+#include "platform/assertion.h"
+#include "platform/dirlist.h"
+
+namespace corvane {
+
+namespace {
+
+std::string lowerCase(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+bool nameBefore(const TdirEntry* a, const TdirEntry* b) { return a->name < b->name; }
+
+}  // namespace
+
+// ---- TdirSortedList ----
+
+TdirSortedList::~TdirSortedList()
+{
+    flush();
+    delete[] items_;
+}
+
+void TdirSortedList::deleteEntry(TdirEntry* entry) { delete entry; }
+
+bool TdirSortedList::reserve(int needed)
+{
+    if (needed <= capacity_)
+        return true;
+    // Room for six at first, then half as much again (at least five more) each time.
+    const int grown = capacity_ == 0 ? std::max(needed, 6)
+                                     : std::max(needed, capacity_ + std::max(5, capacity_ / 2));
+    auto** items = new (std::nothrow) TdirEntry*[static_cast<std::size_t>(grown)];
+    if (items == nullptr)
+        return false;
+    if (count_ > 0)
+        std::memcpy(items, items_, sizeof(TdirEntry*) * static_cast<std::size_t>(count_));
+    delete[] items_;
+    items_ = items;
+    capacity_ = grown;
+    return true;
+}
+
+bool TdirSortedList::add(TdirEntry* entry)
+{
+    settle();
+    if (!reserve(count_ + 1))
+        return false;
+    int gap = count_;
+    while (gap > 0 && items_[gap - 1]->name > entry->name) {
+        items_[gap] = items_[gap - 1];
+        --gap;
+    }
+    items_[gap] = entry;
+    settled_ = ++count_;
+    return true;
+}
+
+bool TdirSortedList::append(TdirEntry* entry)
+{
+    if (!reserve(count_ + 1))
+        return false;
+    items_[count_++] = entry;
+    return true;
+}
+
+void TdirSortedList::settle()
+{
+    if (settled_ == count_)
+        return;
+    std::stable_sort(items_ + settled_, items_ + count_, nameBefore);
+    std::inplace_merge(items_, items_ + settled_, items_ + count_, nameBefore);
+    settled_ = count_;
+}
+
+int TdirSortedList::find(std::string_view name) const
+{
+    const auto first = std::lower_bound(
+        items_, items_ + settled_, name,
+        [](const TdirEntry* entry, std::string_view wanted) { return entry->name < wanted; });
+    if (first == items_ + settled_ || (*first)->name != name)
+        return -1;
+    return static_cast<int>(first - items_);
+}
+
+int TdirSortedList::findOnDisk(std::string_view name, std::string_view diskName) const
+{
+    for (int index = find(name); index >= 0 && index < settled_ && items_[index]->name == name;
+         ++index) {
+        if (items_[index]->diskName == diskName)
+            return index;
+    }
+    return -1;
+}
+
+TdirEntry* TdirSortedList::detach(int index)
+{
+    TdirEntry* entry = items_[index];
+    std::move(items_ + index + 1, items_ + count_, items_ + index);
+    --count_;
+    if (index < settled_)
+        --settled_;
+    return entry;
+}
+
+void TdirSortedList::flush()
+{
+    std::for_each(items_, items_ + count_, deleteEntry);
+    count_ = settled_ = 0;
+}
+
+// ---- TdirEntry ----
+
+TdirEntry::TdirEntry(TdirEntry* parent, std::string_view entryName, std::int32_t entryLevel,
+                     Tdisk* disk)
+    : name(lowerCase(entryName)), level(entryLevel), pParent(parent), pDisk(disk)
+{
+    if (parent == nullptr) {
+        path = disk != nullptr ? std::string(1, static_cast<char>('a' + disk->driveIndex)) + ":"
+                               : std::string();
+        path += name;
+        return;
+    }
+    diskName = entryName;
+    path = parent->path;
+    if (path.empty() || path.back() != '\\')
+        path += '\\';
+    path += name;
+}
+
+TdirEntry::~TdirEntry()
+{
+    delete pDirsSorted;
+    delete pFiles;
+}
+
+Tdisk* TdirEntry::disk() const
+{
+    const TdirEntry* root = this;
+    while (root->pParent != nullptr)
+        root = root->pParent;
+    return root->pDisk;
+}
+
+std::string TdirEntry::hostPath() const
+{
+    if (pParent == nullptr)
+        return pDisk != nullptr ? pDisk->hostDirectory : std::string();
+    std::string host = pParent->hostPath();
+    if (host.empty() || host.back() != '/')
+        host += '/';
+    host += diskName;
+    return host;
+}
+
+// Opens the directory from the drive's root down, one on-disk name at a time, so that
+// no symbolic link and no other file system is entered on the way.
+DirectoryHandle TdirEntry::openDirectory() const
+{
+    std::vector<const TdirEntry*> chain;
+    for (const TdirEntry* entry = this; entry != nullptr; entry = entry->pParent)
+        chain.push_back(entry);
+    Tdisk* owner = chain.back()->pDisk;
+    if (owner == nullptr)
+        return {};
+    DirectoryHandle directory = DirectoryHandle::openRoot(owner->hostDirectory);
+    if (directory.isOpen())
+        owner->deviceId = directory.device();
+    for (auto entry = chain.rbegin() + 1; entry != chain.rend() && directory.isOpen(); ++entry)
+        directory = directory.openChild((*entry)->diskName);
+    return directory;
+}
+
+void TdirEntry::emptyFiles()
+{
+    pFiles->lock(eSLT_WRITE);
+    pFiles->flush();
+    pFiles->unlock(eSLT_WRITE);
+}
+
+void TdirEntry::release()
+{
+    if (pDirsSorted == nullptr)
+        return;
+    pDirsSorted->flush();
+    if (pFiles != nullptr)
+        emptyFiles();
+}
+
+void TdirEntry::addFile(const DirectoryRecord& record)
+{
+    if (pFiles == nullptr)
+        return;
+    pFiles->lock(eSLT_READ);
+    const int naturalIndex = pFiles->count();
+    pFiles->unlock(eSLT_READ);
+    TfileEntry* pFile = new (std::nothrow) TfileEntry(this, record, naturalIndex);
+    CORVANE_ASSERT(pFile != 0, DIRENT);
+    pFiles->lock(eSLT_WRITE);
+    pFiles->add(pFile);
+    pFiles->unlock(eSLT_WRITE);
+}
+
+void TdirEntry::readListing(const DirectoryHandle& directory, bool keepKnownDirs)
+{
+    directory.list([&](const DirectoryRecord& record) {
+        if (!record.isDirectory) {
+            addFile(record);
+            return;
+        }
+        TdirEntry* pDir = new (std::nothrow) TdirEntry(this, record.name, level + 1, nullptr);
+        CORVANE_ASSERT(pDir != 0, DIRENT);
+        if (keepKnownDirs && pDirsSorted->findOnDisk(pDir->name, pDir->diskName) >= 0) {
+            delete pDir;
+            return;
+        }
+        const bool pDirsSortedGrew = pDirsSorted->append(pDir);
+        CORVANE_ASSERT(pDirsSortedGrew, DIRENT);
+    });
+    pDirsSorted->settle();
+}
+
+int TdirEntry::log(int flags)
+{
+    if (flags == 0) {
+        release();
+        return 1;
+    }
+    return logIn(openDirectory(), flags);
+}
+
+int TdirEntry::logIn(const DirectoryHandle& directory, int flags)
+{
+    release();
+    if (flags == 0)
+        return 1;
+    if (pDirsSorted == nullptr) {
+        pDirsSorted = new (std::nothrow) TdirSortedList;
+        CORVANE_ASSERT(pDirsSorted, DIRENT);
+    }
+    if (pFiles == nullptr && (flags & 0x2) != 0) {
+        pFiles = new (std::nothrow) TfileList(10);
+        CORVANE_ASSERT(pFiles, DIRENT);
+    }
+    readListing(directory, false);
+    if ((flags & 0x4) == 0)
+        return 1;
+    for (TdirEntry* sub : *pDirsSorted) {
+        if (sub->logIn(directory.openChild(sub->diskName), flags) != 1)
+            return 0;
+    }
+    return 1;
+}
+
+void TdirEntry::refresh(int recurse)
+{
+    if (pDirsSorted == nullptr)
+        return;
+    refreshIn(openDirectory(), recurse);
+}
+
+void TdirEntry::dropVanishedDirs(const DirectoryHandle& directory)
+{
+    // A sub-directory that is gone, or is no longer a directory there, has vanished.
+    pDirsSorted->deleteIf([&](const TdirEntry& sub) {
+        FileStatus status;
+        return !directory.status(sub.diskName, status) || !status.isDirectory;
+    });
+}
+
+void TdirEntry::refreshIn(const DirectoryHandle& directory, int recurse)
+{
+    if (pDirsSorted == nullptr)
+        return;
+    dropVanishedDirs(directory);
+    if (pFiles != nullptr)
+        emptyFiles();
+    readListing(directory, true);
+    if (recurse == 0)
+        return;
+    for (TdirEntry* sub : *pDirsSorted) {
+        if (sub->pDirsSorted != nullptr)
+            sub->refreshIn(directory.openChild(sub->diskName), recurse);
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,122 @@
+#pragma once
+
+// TdirEntry: one directory of a logged disk's image, and TdirSortedList, the sorted list
+// of a directory's sub-directories. Logging reads directories from the disk into them.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+class DirectoryHandle;
+struct DirectoryRecord;
+class TdirEntry;
+class Tdisk;
+class TfileList;
+
+// Owned sub-directory entries in ascending byte order of their lower-case names.
+class TdirSortedList {
+public:
+    TdirSortedList() = default;
+    ~TdirSortedList();
+    TdirSortedList(const TdirSortedList&) = delete;
+    TdirSortedList& operator=(const TdirSortedList&) = delete;
+
+    int count() const { return count_; }
+    TdirEntry* operator[](int index) const { return items_[index]; }
+    TdirEntry* const* begin() const { return items_; }
+    TdirEntry* const* end() const { return items_ + count_; }
+
+    // Inserts in order, after any entry of an equal name. False, with nothing changed,
+    // only when the list cannot grow.
+    bool add(TdirEntry* entry);
+    // The index of an entry of exactly that name, or -1. Entries appended and not yet
+    // settled are not searched.
+    int find(std::string_view name) const;
+    // The index of the entry of that on-disk name, or -1. Names that differ only in
+    // letter case share a lower-case name but are different directories.
+    int findOnDisk(std::string_view name, std::string_view diskName) const;
+    // Removes the entry at index without deleting it and returns it.
+    TdirEntry* detach(int index);
+    // Deletes every entry with its sub-tree.
+    void flush();
+    // Deletes, with their sub-trees, the entries for which `doomed` holds; the others keep
+    // their order.
+    template <typename Predicate>
+    void deleteIf(Predicate doomed)
+    {
+        int kept = 0;
+        for (int i = 0; i < count_; ++i) {
+            if (doomed(*items_[i]))
+                deleteEntry(items_[i]);
+            else
+                items_[kept++] = items_[i];
+        }
+        count_ = settled_ = kept;
+    }
+
+    // Appends without keeping the order; `settle` restores it afterwards. A listing adds
+    // all its sub-directories this way, which costs O(n log n) instead of the O(n^2) of
+    // one sorted insertion each, with the same resulting order.
+    bool append(TdirEntry* entry);
+    // Sorts the entries appended since the last settle and merges them into the others,
+    // as if each had been added with `add` in the order appended.
+    void settle();
+
+private:
+    bool reserve(int needed);
+    static void deleteEntry(TdirEntry* entry);
+
+    TdirEntry** items_ = nullptr;
+    int count_ = 0;
+    int settled_ = 0;  // the sorted entries before those appended
+    int capacity_ = 0;
+};
+
+class TdirEntry {
+public:
+    // `name` is the directory's name as the disk reports it; the root's is "\". Only a
+    // drive's root is given its disk.
+    TdirEntry(TdirEntry* parent, std::string_view name, std::int32_t level, Tdisk* disk);
+    ~TdirEntry();
+    TdirEntry(const TdirEntry&) = delete;
+    TdirEntry& operator=(const TdirEntry&) = delete;
+
+    // Reads the directory afresh, discarding what was known below it. Flags: 0 releases
+    // the contents; any other value reads the sub-directories; 0x2 also the files; 0x4
+    // does the same for every sub-directory to any depth. 1 on success.
+    int log(int flags);
+    // Re-reads a directory read before, keeping the sub-trees of the sub-directories that
+    // still exist; a non-zero `recurse` refreshes every sub-directory read before, too.
+    void refresh(int recurse);
+
+    // The directory on the host: the drive's host directory joined with the on-disk names
+    // from the root down. Every operation on the disk uses it.
+    std::string hostPath() const;
+    // The disk the directory belongs to, through its root; null for a tree without disk.
+    Tdisk* disk() const;
+
+    std::string name;
+    std::int32_t level = 0;
+    std::int32_t hasNextSibling = 0;
+    TdirEntry* pParent = nullptr;
+    TdirSortedList* pDirsSorted = nullptr;
+    TfileList* pFiles = nullptr;
+    Tdisk* pDisk = nullptr;
+    std::string path;
+    // The name as the disk reports it, as bytes; empty for the root.
+    std::string diskName;
+
+private:
+    DirectoryHandle openDirectory() const;
+    void release();
+    void readListing(const DirectoryHandle& directory, bool keepKnownDirs);
+    void addFile(const DirectoryRecord& record);
+    int logIn(const DirectoryHandle& directory, int flags);
+    void refreshIn(const DirectoryHandle& directory, int recurse);
+    void dropVanishedDirs(const DirectoryHandle& directory);
+    void emptyFiles();
+};
+
+}  // namespace corvane

@@ -1,0 +1,42 @@
+#pragma once
+
+// Tdisk: one drive letter with its host directory, volume label, current directory and,
+// once logged, the root of its directory tree.
+
+#include <cstdint>
+#include <string>
+
+namespace corvane {
+
+class TdirEntry;
+
+class Tdisk {
+public:
+    // `hostDirectory` is the directory of the host that is the drive's root.
+    Tdisk(std::int32_t index, std::string hostDirectory);
+    ~Tdisk();
+    Tdisk(const Tdisk&) = delete;
+    Tdisk& operator=(const Tdisk&) = delete;
+
+    // Raises the change stamp; with flags other than 0 it reads the tree into the root,
+    // creating the root when there is none (see TdirEntry::log). An existing tree is not
+    // discarded first. 1 on success.
+    int log(int flags);
+
+    // 'a' for drive 0 to 'z' for drive 25.
+    char letter() const { return static_cast<char>('a' + driveIndex); }
+    // The root path in the program's form, 'c:\'.
+    std::string rootPath() const { return std::string(1, letter()) + ":\\"; }
+
+    std::int32_t driveIndex = 0;
+    std::string volumeLabel;
+    TdirEntry* pDir = nullptr;
+    std::uint64_t changeStamp = 0;
+    std::string currentDir;
+
+    std::string hostDirectory;
+    // The file system of the root as last opened: logging stays on it.
+    std::uint64_t deviceId = 0;
+};
+
+}  // namespace corvane

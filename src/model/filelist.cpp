@@ -1,0 +1,267 @@
+#include "model/filelist.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "model/dirent.h"
+#include "model/fileent.h"
+#include "platform/assertion.h"
+
+namespace corvane {
+
+namespace {
+
+template <typename T>
+int threeWay(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int compareBytes(std::string_view a, std::string_view b)
+{
+    const int result = a.compare(b);
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
+int compareDirectoryPaths(const TfileEntry& a, const TfileEntry& b)
+{
+    if (a.pDir == b.pDir)
+        return 0;
+    const std::string_view pathA = a.pDir != nullptr ? std::string_view(a.pDir->path) : "";
+    const std::string_view pathB = b.pDir != nullptr ? std::string_view(b.pDir->path) : "";
+    return compareBytes(pathA, pathB);
+}
+
+int compareKeys(const TfileEntry& a, const TfileEntry& b, std::uint32_t key)
+{
+    switch (key) {
+    case kSortExtension:
+        return compareBytes(a.extension(), b.extension());
+    case kSortDateTime:
+        return threeWay(a.writeTime, b.writeTime);
+    case kSortSize:
+        return threeWay(a.size, b.size);
+    case kSortNatural:
+        return threeWay(a.naturalIndex, b.naturalIndex);
+    default:
+        return 0;
+    }
+}
+
+// What the sort compares first, packed into integers so that most comparisons touch only
+// the array being sorted: the rank of the directory's path, the key, and the first
+// eight bytes of the name. Only when all three are equal are the entries themselves
+// compared.
+struct SortItem {
+    std::uint64_t group = 0;
+    std::uint64_t key = 0;
+    std::uint64_t namePrefix = 0;
+    TfileEntry* entry = nullptr;
+};
+
+// The first eight bytes, big-endian, padded with zeros: orders as the byte strings do,
+// since no name holds a zero byte.
+std::uint64_t prefixOf(std::string_view text)
+{
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    return prefix;
+}
+
+std::uint64_t keyOf(const TfileEntry& entry, std::uint32_t key)
+{
+    switch (key) {
+    case kSortExtension:
+        return prefixOf(entry.extension());
+    case kSortDateTime:
+        return entry.writeTime;
+    case kSortSize:
+        return entry.size;
+    case kSortNatural:
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(entry.naturalIndex) + INT32_MAX);
+    default:
+        return 0;
+    }
+}
+
+std::string_view pathOf(const TdirEntry* dir) { return dir != nullptr ? std::string_view(dir->path) : ""; }
+
+template <typename T>
+std::unique_ptr<T[]> tryAllocate(std::size_t count)
+{
+    return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
+}
+
+// Gives every item the rank of its directory's path among the paths of the list;
+// directories of equal paths share a rank. False when memory runs out.
+bool rankDirectories(SortItem* items, std::size_t count)
+{
+    std::sort(items, items + count,
+              [](const SortItem& a, const SortItem& b) { return a.entry->pDir < b.entry->pDir; });
+    std::size_t dirCount = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        dirCount += i == 0 || items[i].entry->pDir != items[i - 1].entry->pDir;
+    auto dirs = tryAllocate<const TdirEntry*>(dirCount);
+    auto byPath = tryAllocate<std::uint32_t>(dirCount);
+    auto ranks = tryAllocate<std::uint64_t>(dirCount);
+    if (!dirs || !byPath || !ranks)
+        return false;
+    for (std::size_t i = 0, d = 0; i < count; ++i) {
+        if (i == 0 || items[i].entry->pDir != items[i - 1].entry->pDir)
+            dirs[d++] = items[i].entry->pDir;
+    }
+    for (std::uint32_t d = 0; d < dirCount; ++d)
+        byPath[d] = d;
+    std::sort(byPath.get(), byPath.get() + dirCount, [&](std::uint32_t a, std::uint32_t b) {
+        return pathOf(dirs[a]) < pathOf(dirs[b]);
+    });
+    std::uint64_t rank = 0;
+    for (std::size_t i = 0; i < dirCount; ++i) {
+        if (i > 0 && pathOf(dirs[byPath[i]]) != pathOf(dirs[byPath[i - 1]]))
+            ++rank;
+        ranks[byPath[i]] = rank;
+    }
+    for (std::size_t i = 0, d = 0; i < count; ++i) {
+        if (i > 0 && items[i].entry->pDir != items[i - 1].entry->pDir)
+            ++d;
+        items[i].group = ranks[d];
+    }
+    return true;
+}
+
+// Sorts the entries under the criteria in O(n log n). False, with nothing changed, when
+// the memory for the keys is not there.
+bool sortByKeys(TfileEntry** entries, std::size_t count, TsortCriteria criteria)
+{
+    auto items = tryAllocate<SortItem>(count);
+    if (!items)
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        items[i].entry = entries[i];
+        items[i].key = keyOf(*entries[i], criteria.key());
+        items[i].namePrefix = prefixOf(entries[i]->name());
+    }
+    if (criteria.pathIncluded() && !rankDirectories(items.get(), count))
+        return false;
+    const TsortCriteria upward(criteria.value | kSortAscending);
+    const auto before = [upward](const SortItem& a, const SortItem& b) {
+        if (a.group != b.group)
+            return a.group < b.group;
+        if (a.key != b.key)
+            return a.key < b.key;
+        if (a.namePrefix != b.namePrefix)
+            return a.namePrefix < b.namePrefix;
+        return TfileList::compare(*a.entry, *b.entry, upward) < 0;
+    };
+    if (criteria.ascending())
+        std::sort(items.get(), items.get() + count, before);
+    else
+        std::sort(items.get(), items.get() + count,
+                  [&before](const SortItem& a, const SortItem& b) { return before(b, a); });
+    for (std::size_t i = 0; i < count; ++i)
+        entries[i] = items[i].entry;
+    return true;
+}
+
+}  // namespace
+
+TfileList::TfileList(int capacity, bool owning, EventFactory makeEvent)
+    : Tsynch(makeEvent), ownsEntries(owning), initialCapacity_(std::max(capacity, 0) + 1)
+{
+}
+
+TfileList::~TfileList()
+{
+    flush();
+    delete[] items_;
+}
+
+void TfileList::add(TfileEntry* entry)
+{
+    if (count_ == capacity_) {
+        const int grown = capacity_ == 0 ? initialCapacity_ : capacity_ + capacity_ / 2 + 10;
+        auto** items = new (std::nothrow) TfileEntry*[static_cast<std::size_t>(grown)];
+        CORVANE_ASSERT(items != 0, fileent);
+        if (count_ > 0)
+            std::memcpy(items, items_, sizeof(TfileEntry*) * static_cast<std::size_t>(count_));
+        delete[] items_;
+        items_ = items;
+        capacity_ = grown;
+    }
+    items_[count_++] = entry;
+}
+
+int TfileList::indexOfSame(const TfileEntry& entry) const
+{
+    const auto found = std::find_if(items_, items_ + count_,
+                                    [&](const TfileEntry* candidate) { return *candidate == entry; });
+    return found == items_ + count_ ? -1 : static_cast<int>(found - items_);
+}
+
+bool TfileList::removeAt(int index, bool deleteEntry)
+{
+    if (index < 0 || index >= count_)
+        return false;
+    TfileEntry* removed = items_[index];
+    std::move(items_ + index + 1, items_ + count_, items_ + index);
+    --count_;
+    if (deleteEntry)
+        delete removed;
+    return true;
+}
+
+void TfileList::flush()
+{
+    if (ownsEntries)
+        std::for_each(items_, items_ + count_, [](TfileEntry* entry) { delete entry; });
+    count_ = 0;
+    sortKey = TsortCriteria();
+}
+
+int TfileList::compare(const TfileEntry& a, const TfileEntry& b, TsortCriteria criteria)
+{
+    int result = 0;
+    if (criteria.pathIncluded())
+        result = compareDirectoryPaths(a, b);
+    if (result == 0)
+        result = compareKeys(a, b, criteria.key());
+    if (result == 0)
+        result = std::strcmp(a.nameCString(), b.nameCString());  // unsigned bytes
+    return criteria.ascending() ? result : -result;
+}
+
+void TfileList::sort(TsortCriteria criteria, bool force)
+{
+    lock(eSLT_READPROMOTE);
+    if (criteria == sortKey && !force) {
+        unlock(eSLT_READPROMOTE);
+        return;
+    }
+    const auto before = [criteria](const TfileEntry* a, const TfileEntry* b) {
+        return compare(*a, *b, criteria) < 0;
+    };
+    if (std::is_sorted(items_, items_ + count_, before)) {
+        // The holder of read-promote is the only one that may change the list.
+        sortKey = criteria;
+        unlock(eSLT_READPROMOTE);
+        return;
+    }
+    promote();
+    sortKey = criteria;
+    if (!sortByKeys(items_, static_cast<std::size_t>(count_), criteria))
+        std::sort(items_, items_ + count_, before);
+    unlock(eSLT_WRITE);
+}
+
+TfileListIter::TfileListIter(TfileList& list) : list_(list)
+{
+    list_.lock(eSLT_READ);
+    end_ = list_.count();
+}
+
+TfileListIter::~TfileListIter() { list_.unlock(eSLT_READ); }
+
+}  // namespace corvane

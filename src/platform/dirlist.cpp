@@ -1,0 +1,274 @@
+#include "platform/dirlist.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+namespace corvane {
+
+namespace {
+
+// getxattrat(2) reads an extended attribute relative to a directory descriptor, which
+// saves the kernel a walk of the whole path for every file. Older kernels lack it; the
+// listing then falls back to the path form.
+#ifdef SYS_getxattrat
+constexpr long kGetxattratSyscall = SYS_getxattrat;
+#else
+constexpr long kGetxattratSyscall = 464;
+#endif
+
+struct XattrArgs {
+    std::uint64_t value;
+    std::uint32_t size;
+    std::uint32_t flags;
+};
+
+std::atomic<bool> getxattratMissing{false};
+
+std::string joinHostPath(const std::string& directory, std::string_view name)
+{
+    std::string path = directory;
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path.append(name);
+    return path;
+}
+
+FileKind kindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return FileKind::regular;
+    if (S_ISDIR(mode))
+        return FileKind::directory;
+    if (S_ISLNK(mode))
+        return FileKind::symbolicLink;
+    return FileKind::special;
+}
+
+// Only regular files and directories can carry user extended attributes.
+bool mayHoldXattrs(FileKind kind) { return kind == FileKind::regular || kind == FileKind::directory; }
+
+bool parseStoredAttributes(const char* text, ssize_t length, std::uint32_t& out)
+{
+    if (length <= 0)
+        return false;
+    const auto [end, error] = std::from_chars(text, text + length, out);
+    return error == std::errc() && end == text + length;
+}
+
+bool isDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+FileStatus statusFrom(const struct stat& st, std::string_view name, bool storedPresent,
+                      std::uint32_t stored)
+{
+    const FileKind kind = kindOf(st.st_mode);
+    FileStatus status;
+    status.isDirectory = kind == FileKind::directory;
+    status.size = status.isDirectory ? 0 : static_cast<std::uint64_t>(st.st_size);
+    status.writeTime = fileTimeFromTimespec(st.st_mtim);
+    status.attributes =
+        attributesFor(name, kind, (st.st_mode & S_IWUSR) != 0, storedPresent, stored);
+    return status;
+}
+
+std::string_view lastComponent(std::string_view path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Opens a directory for reading, or, when it may only be passed through, for passing.
+int openDirectoryAt(int parent, const char* path, int extraFlags, bool& readable)
+{
+    const int flags = O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | extraFlags;
+    int fd = openat(parent, path, O_RDONLY | flags);
+    readable = fd >= 0;
+    if (fd < 0 && errno == EACCES)
+        fd = openat(parent, path, O_PATH | flags);
+    return fd;
+}
+
+}  // namespace
+
+std::uint32_t attributesFor(std::string_view name, FileKind kind, bool ownerWritable,
+                            bool storedPresent, std::uint32_t stored)
+{
+    std::uint32_t attributes = 0;
+    if (!ownerWritable)
+        attributes |= kAttributeReadOnly;
+    if (!name.empty() && name.front() == '.')
+        attributes |= kAttributeHidden;
+    if (kind == FileKind::special)
+        attributes |= kAttributeSystem;
+    if (kind == FileKind::directory)
+        attributes |= kAttributeDirectory;
+    if (storedPresent)
+        attributes |= stored & (kAttributeHidden | kAttributeSystem | kAttributeArchive);
+    else if (kind != FileKind::directory)
+        attributes |= kAttributeArchive;
+    return attributes;
+}
+
+DirectoryHandle::~DirectoryHandle()
+{
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+DirectoryHandle::DirectoryHandle(DirectoryHandle&& other) noexcept { *this = std::move(other); }
+
+DirectoryHandle& DirectoryHandle::operator=(DirectoryHandle&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = other.fd_;
+    readable_ = other.readable_;
+    device_ = other.device_;
+    hostPath_ = std::move(other.hostPath_);
+    xattrsSupported_ = other.xattrsSupported_;
+    other.fd_ = -1;
+    other.readable_ = false;
+    return *this;
+}
+
+DirectoryHandle DirectoryHandle::openRoot(const std::string& hostDirectory)
+{
+    DirectoryHandle handle;
+    bool readable = false;
+    const int fd = openDirectoryAt(AT_FDCWD, hostDirectory.c_str(), 0, readable);
+    if (fd < 0)
+        return handle;
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return handle;
+    }
+    handle.fd_ = fd;
+    handle.readable_ = readable;
+    handle.device_ = static_cast<std::uint64_t>(st.st_dev);
+    handle.hostPath_ = hostDirectory;
+    return handle;
+}
+
+DirectoryHandle DirectoryHandle::openChild(const std::string& name) const
+{
+    DirectoryHandle handle;
+    if (fd_ < 0)
+        return handle;
+    bool readable = false;
+    const int fd = openDirectoryAt(fd_, name.c_str(), O_NOFOLLOW, readable);
+    if (fd < 0)
+        return handle;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_dev) != device_) {
+        close(fd);
+        return handle;
+    }
+    handle.fd_ = fd;
+    handle.readable_ = readable;
+    handle.device_ = device_;
+    handle.hostPath_ = joinHostPath(hostPath_, name);
+    handle.xattrsSupported_ = xattrsSupported_;
+    return handle;
+}
+
+std::uint32_t DirectoryHandle::storedAttributes(const char* name, bool& present) const
+{
+    present = false;
+    if (!xattrsSupported_)
+        return 0;
+    char text[24];
+    ssize_t length = -1;
+    if (!getxattratMissing.load(std::memory_order_relaxed)) {
+        XattrArgs args{reinterpret_cast<std::uint64_t>(text), sizeof text, 0};
+        length = syscall(kGetxattratSyscall, fd_, name, AT_SYMLINK_NOFOLLOW,
+                         kAttributesXattrName, &args, sizeof args);
+        if (length < 0 && errno == ENOSYS)
+            getxattratMissing.store(true, std::memory_order_relaxed);
+    }
+    if (getxattratMissing.load(std::memory_order_relaxed))
+        length = lgetxattr(joinHostPath(hostPath_, name).c_str(), kAttributesXattrName, text,
+                           sizeof text);
+    if (length < 0) {
+        if (errno == ENOTSUP)
+            xattrsSupported_ = false;
+        return 0;
+    }
+    std::uint32_t stored = 0;
+    present = parseStoredAttributes(text, length, stored);
+    return stored;
+}
+
+bool DirectoryHandle::fill(const char* name, FileStatus& out) const
+{
+    struct stat st {};
+    if (fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    bool present = false;
+    const std::uint32_t stored =
+        mayHoldXattrs(kindOf(st.st_mode)) ? storedAttributes(name, present) : 0;
+    out = statusFrom(st, name, present, stored);
+    return true;
+}
+
+bool DirectoryHandle::status(const std::string& name, FileStatus& out) const
+{
+    return fd_ >= 0 && fill(name.c_str(), out);
+}
+
+void DirectoryHandle::listWith(RecordVisitor visit, void* context) const
+{
+    if (fd_ < 0 || !readable_)
+        return;
+    if (lseek(fd_, 0, SEEK_SET) != 0)
+        return;
+    alignas(8) char buffer[32768];
+    DirectoryRecord record;
+    for (;;) {
+        const ssize_t length = getdents64(fd_, buffer, sizeof buffer);
+        if (length <= 0)
+            return;
+        for (ssize_t offset = 0; offset < length;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+            offset += entry->d_reclen;
+            if (isDotOrDotDot(entry->d_name) || !fill(entry->d_name, record))
+                continue;
+            record.name = entry->d_name;
+            visit(context, record);
+        }
+    }
+}
+
+bool pathStatus(const std::string& hostPath, FileStatus& out)
+{
+    struct stat st {};
+    if (fstatat(AT_FDCWD, hostPath.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    std::uint32_t stored = 0;
+    bool present = false;
+    if (mayHoldXattrs(kindOf(st.st_mode))) {
+        char text[24];
+        const ssize_t length = lgetxattr(hostPath.c_str(), kAttributesXattrName, text, sizeof text);
+        present = parseStoredAttributes(text, length, stored);
+    }
+    out = statusFrom(st, lastComponent(hostPath), present, stored);
+    return true;
+}
+
+}  // namespace corvane

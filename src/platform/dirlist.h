@@ -1,0 +1,105 @@
+#pragma once
+
+// Directory listing and attribute queries. A directory is read through a file
+// descriptor: entries are examined relative to it without following links, and a
+// sub-directory is opened relative to its parent, so that a listing never leaves the
+// file system of the drive's root and never follows a symbolic link into a directory.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "platform/filetime.h"
+
+namespace corvane {
+
+// The attribute bits the program knows.
+inline constexpr std::uint32_t kAttributeReadOnly = 0x01;
+inline constexpr std::uint32_t kAttributeHidden = 0x02;
+inline constexpr std::uint32_t kAttributeSystem = 0x04;
+inline constexpr std::uint32_t kAttributeDirectory = 0x10;
+inline constexpr std::uint32_t kAttributeArchive = 0x20;
+
+// The extended attribute that keeps the bits the mode cannot hold, as a decimal number.
+inline constexpr const char* kAttributesXattrName = "user.corvane.attributes";
+
+// What a listing or a status query tells about one entry. A symbolic link describes
+// the link itself and never counts as a directory.
+struct FileStatus {
+    bool isDirectory = false;
+    std::uint64_t size = 0;
+    FileTime writeTime = 0;
+    std::uint32_t attributes = 0;
+};
+
+// One entry of a directory listing: its name as the disk reports it, and its status.
+struct DirectoryRecord : FileStatus {
+    std::string_view name;
+};
+
+class DirectoryHandle {
+public:
+    DirectoryHandle() = default;
+    ~DirectoryHandle();
+    DirectoryHandle(DirectoryHandle&& other) noexcept;
+    DirectoryHandle& operator=(DirectoryHandle&& other) noexcept;
+    DirectoryHandle(const DirectoryHandle&) = delete;
+    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
+
+    // Opens the root directory of a drive; its host directory may be reached through
+    // symbolic links. The root's file system is the one its sub-directories must share.
+    static DirectoryHandle openRoot(const std::string& hostDirectory);
+
+    // Opens a sub-directory by its on-disk name. It is not open when the name is not a
+    // directory, is a symbolic link, or lies on another file system than this directory.
+    // A directory that may be passed through but not read opens for passing only:
+    // it lists nothing, but its sub-directories can be queried and opened.
+    DirectoryHandle openChild(const std::string& name) const;
+
+    bool isOpen() const { return fd_ >= 0; }
+    std::uint64_t device() const { return device_; }
+    const std::string& hostPath() const { return hostPath_; }
+
+    // Calls visit(const DirectoryRecord&) for each entry in the order the file system
+    // delivers them; "." and ".." are left out. An entry that vanishes while it is read
+    // is left out; a directory that cannot be read yields what was read up to then.
+    // Nothing listed is ever opened.
+    template <typename Visit>
+    void list(Visit&& visit) const
+    {
+        using VisitType = std::remove_reference_t<Visit>;
+        listWith(
+            [](void* context, const DirectoryRecord& record) {
+                (*static_cast<VisitType*>(context))(record);
+            },
+            &visit);
+    }
+
+    // The status of one entry of this directory, a symbolic link itself; false when it
+    // does not exist or cannot be examined.
+    bool status(const std::string& name, FileStatus& out) const;
+
+private:
+    using RecordVisitor = void (*)(void* context, const DirectoryRecord& record);
+    void listWith(RecordVisitor visit, void* context) const;
+    std::uint32_t storedAttributes(const char* name, bool& present) const;
+    bool fill(const char* name, FileStatus& out) const;
+
+    int fd_ = -1;
+    bool readable_ = false;
+    std::uint64_t device_ = 0;
+    std::string hostPath_;
+    mutable bool xattrsSupported_ = true;
+};
+
+// The status of a host path, a symbolic link itself; false when it does not exist.
+bool pathStatus(const std::string& hostPath, FileStatus& out);
+
+// Combines what the mode says with the bits kept in the extended attribute. `stored`
+// is ignored unless `storedPresent`.
+enum class FileKind { regular, directory, symbolicLink, special };
+std::uint32_t attributesFor(std::string_view name, FileKind kind, bool ownerWritable,
+                            bool storedPresent, std::uint32_t stored);
+
+}  // namespace corvane

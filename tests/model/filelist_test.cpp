@@ -1,0 +1,311 @@
+#include "model/filelist.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "model_support.h"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::fileRecord;
+using testing::MemoryDrive;
+
+constexpr std::uint32_t kDescending = 0;
+
+// Two directories 'c:\a' and 'c:\b' and files in them, in a borrowing list.
+class FileListTest : public ::testing::Test {
+protected:
+    TfileEntry* file(TdirEntry& dir, const char* name, std::uint64_t size = 0,
+                     FileTime writeTime = 0, std::int32_t naturalIndex = 0)
+    {
+        owned.push_back(std::make_unique<TfileEntry>(&dir, fileRecord(name, size, writeTime),
+                                                     naturalIndex));
+        return owned.back().get();
+    }
+
+    std::vector<std::string> sorted(std::uint32_t criteria)
+    {
+        list.sort(TsortCriteria(criteria));
+        std::vector<std::string> result;
+        for (TfileListIter it(list); it; ++it)
+            result.push_back(it.current()->fullPath());
+        return result;
+    }
+
+    void fill(std::initializer_list<TfileEntry*> entries)
+    {
+        list.lock(eSLT_WRITE);
+        for (TfileEntry* entry : entries)
+            list.add(entry);
+        list.unlock(eSLT_WRITE);
+    }
+
+    MemoryDrive drive;
+    TdirEntry a{&drive.root(), "a", 1, nullptr};
+    TdirEntry b{&drive.root(), "b", 1, nullptr};
+    std::vector<std::unique_ptr<TfileEntry>> owned;
+    TfileList list{10, false};
+};
+
+TEST_F(FileListTest, NameSortsAToZAndDescendingZToA)
+{
+    fill({file(a, "m.txt"), file(a, "Z.doc"), file(a, "b.txt")});
+    const std::vector<std::string> ascending = {"c:\\a\\b.txt", "c:\\a\\m.txt", "c:\\a\\z.doc"};
+    EXPECT_EQ(sorted(kSortName | kSortAscending), ascending);
+    EXPECT_EQ(sorted(kSortName | kDescending),
+              (std::vector<std::string>{"c:\\a\\z.doc", "c:\\a\\m.txt", "c:\\a\\b.txt"}));
+    EXPECT_EQ(sorted(kSortName | kSortAscending), ascending);
+    EXPECT_EQ(list.sortKey, TsortCriteria(kSortName | kSortAscending));
+}
+
+TEST_F(FileListTest, UnknownKeysSortAsName)
+{
+    fill({file(a, "b"), file(a, "a")});
+    EXPECT_EQ(sorted(0x0F | kSortAscending), (std::vector<std::string>{"c:\\a\\a", "c:\\a\\b"}));
+}
+
+TEST_F(FileListTest, ExtensionPutsFilesWithoutOneFirstThenByName)
+{
+    fill({file(a, "z.c"), file(a, "readme"), file(a, "x.tar.gz"), file(a, "a.c"), file(a, "make")});
+    EXPECT_EQ(sorted(kSortExtension | kSortAscending),
+              (std::vector<std::string>{"c:\\a\\make", "c:\\a\\readme", "c:\\a\\a.c", "c:\\a\\z.c",
+                                        "c:\\a\\x.tar.gz"}));
+    EXPECT_EQ(sorted(kSortExtension | kDescending),
+              (std::vector<std::string>{"c:\\a\\x.tar.gz", "c:\\a\\z.c", "c:\\a\\a.c",
+                                        "c:\\a\\readme", "c:\\a\\make"}));
+}
+
+TEST_F(FileListTest, DateSortsEarlierFirstAndTiesByName)
+{
+    fill({file(a, "late", 0, 300), file(a, "early", 0, 100), file(a, "b-mid", 0, 200),
+          file(a, "a-mid", 0, 200)});
+    EXPECT_EQ(sorted(kSortDateTime | kSortAscending),
+              (std::vector<std::string>{"c:\\a\\early", "c:\\a\\a-mid", "c:\\a\\b-mid",
+                                        "c:\\a\\late"}));
+    EXPECT_EQ(sorted(kSortDateTime | kDescending),
+              (std::vector<std::string>{"c:\\a\\late", "c:\\a\\b-mid", "c:\\a\\a-mid",
+                                        "c:\\a\\early"}));
+}
+
+TEST_F(FileListTest, SizeComparesAllSixtyFourBits)
+{
+    fill({file(a, "huge", 5000000000ULL), file(a, "small", 10), file(a, "twogig", 1ULL << 31),
+          file(a, "tiny", 1)});
+    EXPECT_EQ(sorted(kSortSize | kSortAscending),
+              (std::vector<std::string>{"c:\\a\\tiny", "c:\\a\\small", "c:\\a\\twogig",
+                                        "c:\\a\\huge"}));
+    EXPECT_EQ(sorted(kSortSize | kDescending),
+              (std::vector<std::string>{"c:\\a\\huge", "c:\\a\\twogig", "c:\\a\\small",
+                                        "c:\\a\\tiny"}));
+}
+
+TEST_F(FileListTest, NaturalOrderUsesTheListingIndexThenTheName)
+{
+    fill({file(b, "second", 0, 0, 1), file(a, "first", 0, 0, 0), file(a, "other", 0, 0, 1),
+          file(b, "also-first", 0, 0, 0)});
+    EXPECT_EQ(sorted(kSortNatural | kSortAscending),
+              (std::vector<std::string>{"c:\\b\\also-first", "c:\\a\\first", "c:\\a\\other",
+                                        "c:\\b\\second"}));
+    EXPECT_EQ(sorted(kSortNatural | kSortAscending | kSortPathIncluded),
+              (std::vector<std::string>{"c:\\a\\first", "c:\\a\\other", "c:\\b\\also-first",
+                                        "c:\\b\\second"}));
+}
+
+TEST_F(FileListTest, PathIncludedGroupsByDirectoryInEitherDirection)
+{
+    fill({file(b, "x.txt", 1), file(a, "y.txt", 2), file(a, "x.txt", 3), file(b, "a.txt", 4)});
+    EXPECT_EQ(sorted(kSortName | kSortAscending | kSortPathIncluded),
+              (std::vector<std::string>{"c:\\a\\x.txt", "c:\\a\\y.txt", "c:\\b\\a.txt",
+                                        "c:\\b\\x.txt"}));
+    EXPECT_EQ(sorted(kSortName | kDescending | kSortPathIncluded),
+              (std::vector<std::string>{"c:\\b\\x.txt", "c:\\b\\a.txt", "c:\\a\\y.txt",
+                                        "c:\\a\\x.txt"}));
+    EXPECT_EQ(sorted(kSortSize | kDescending | kSortPathIncluded),
+              (std::vector<std::string>{"c:\\b\\a.txt", "c:\\b\\x.txt", "c:\\a\\x.txt",
+                                        "c:\\a\\y.txt"}));
+}
+
+TEST_F(FileListTest, SameNameFromTwoDirectoriesComparesEqualWithoutPath)
+{
+    const TfileEntry* inA = file(a, "same.txt");
+    const TfileEntry* inB = file(b, "same.txt");
+    EXPECT_EQ(TfileList::compare(*inA, *inB, TsortCriteria(kSortName | kSortAscending)), 0);
+    EXPECT_LT(TfileList::compare(*inA, *inB, TsortCriteria(kSortName | kSortAscending | kSortPathIncluded)), 0);
+    EXPECT_GT(TfileList::compare(*inA, *inB, TsortCriteria(kSortName | kSortPathIncluded)), 0);
+}
+
+TEST_F(FileListTest, ShortListsAreLeftAsTheyAre)
+{
+    list.sort(kDefaultSortCriteria);
+    EXPECT_EQ(list.count(), 0);
+    fill({file(a, "only")});
+    EXPECT_EQ(sorted(kSortName | kDescending), (std::vector<std::string>{"c:\\a\\only"}));
+}
+
+TEST_F(FileListTest, IndexOfSameFindsAnEqualEntry)
+{
+    TfileEntry* x = file(a, "x", 5, 9, 0);
+    fill({file(a, "w"), x});
+    const TfileEntry lookalike(&a, fileRecord("X", 5, 9), 0);
+    EXPECT_EQ(list.indexOfSame(lookalike), 1);
+    EXPECT_EQ(list.indexOfSame(TfileEntry(&b, fileRecord("x", 5, 9), 0)), -1);
+}
+
+TEST_F(FileListTest, RemoveAtShiftsTheRestDown)
+{
+    TfileEntry* second = file(a, "2");
+    fill({file(a, "1"), second, file(a, "3")});
+    EXPECT_FALSE(list.removeAt(3, false));
+    EXPECT_FALSE(list.removeAt(-1, false));
+    EXPECT_TRUE(list.removeAt(0, false));
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_EQ(list[0], second);
+}
+
+TEST(TfileList, AnOwningListDeletesItsEntriesAndForgetsItsOrder)
+{
+    MemoryDrive drive;
+    TfileList list;
+    EXPECT_TRUE(list.ownsEntries);
+    list.lock(eSLT_WRITE);
+    for (int i = 0; i < 25; ++i)
+        list.add(new TfileEntry(&drive.root(), fileRecord(std::to_string(i)), i));
+    list.unlock(eSLT_WRITE);
+    list.sort(kDefaultSortCriteria);
+    EXPECT_EQ(list.sortKey, kDefaultSortCriteria);
+    EXPECT_TRUE(list.removeAt(3, true));
+    list.lock(eSLT_WRITE);
+    list.flush();
+    list.unlock(eSLT_WRITE);
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.sortKey, TsortCriteria());
+    // The sanitizer build reports any entry left behind.
+}
+
+TEST_F(FileListTest, IteratorHoldsTheReadLockForItsLifetime)
+{
+    fill({file(a, "1"), file(a, "2")});
+    {
+        TfileListIter it(list);
+        EXPECT_EQ(list.readerCount(), 1);
+        int seen = 0;
+        for (; it; ++it)
+            ++seen;
+        EXPECT_EQ(seen, 2);
+    }
+    EXPECT_EQ(list.readerCount(), 0);
+}
+
+// A reader on another thread holds the list; a sort that had to promote would wait.
+class SortLockTest : public FileListTest {
+protected:
+    std::future<void> sortWhileAnotherThreadReads(TsortCriteria criteria)
+    {
+        std::promise<void> holding;
+        reader = std::thread([&, held = &holding] {
+            list.lock(eSLT_READ);
+            held->set_value();
+            release.get_future().wait();
+            list.unlock(eSLT_READ);
+        });
+        holding.get_future().wait();
+        return std::async(std::launch::async, [this, criteria] { list.sort(criteria); });
+    }
+    void TearDown() override
+    {
+        release.set_value();
+        reader.join();
+    }
+
+    std::promise<void> release;
+    std::thread reader;
+};
+
+TEST_F(SortLockTest, AListAlreadyInOrderIsNotPromoted)
+{
+    fill({file(a, "a"), file(a, "b")});
+    auto sorting = sortWhileAnotherThreadReads(kDefaultSortCriteria);
+    EXPECT_EQ(sorting.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(list.sortKey, kDefaultSortCriteria);
+}
+
+TEST_F(SortLockTest, ReorderingWaitsForTheReaders)
+{
+    fill({file(a, "b"), file(a, "a")});
+    auto sorting = sortWhileAnotherThreadReads(kDefaultSortCriteria);
+    EXPECT_EQ(sorting.wait_for(200ms), std::future_status::timeout);
+    release.set_value();
+    EXPECT_EQ(sorting.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(list[0]->name(), "a");
+    release = std::promise<void>();
+}
+
+TEST_F(SortLockTest, TheSameCriteriaAgainCostOnlyTheLock)
+{
+    fill({file(a, "a"), file(a, "b")});
+    list.sort(kDefaultSortCriteria);
+    // Reverse the entries behind the list's back: an unchanged sort does not notice.
+    list.lock(eSLT_WRITE);
+    TfileEntry* first = list[0];
+    list.removeAt(0, false);
+    list.add(first);
+    list.unlock(eSLT_WRITE);
+    auto sorting = sortWhileAnotherThreadReads(kDefaultSortCriteria);
+    EXPECT_EQ(sorting.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(list[0]->name(), "b");
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Names and extensions that share their first eight bytes, directories whose paths are
+// equal ('Docs' and 'docs'), equal keys: every criteria value must give an order in
+// which no neighbour compares after the next.
+TEST(TfileListSort, EveryCriteriaGivesAnOrderConsistentWithCompare)
+{
+    MemoryDrive drive;
+    TdirEntry docs(&drive.root(), "Docs", 1, nullptr);
+    TdirEntry docsAgain(&drive.root(), "docs", 1, nullptr);
+    TdirEntry deep(&docs, "reports-of-the-year", 2, nullptr);
+    TdirEntry* dirs[] = {&drive.root(), &docs, &docsAgain, &deep};
+    const char* names[] = {"quarterly-report-1.spreadsheet", "quarterly-report-2.spreadsheet",
+                           "quarterly-report-1.spreadsheets", "a", "b.c", "B.C", "notes.txt",
+                           "notes", ".hidden", "\xE9t\xE9.txt"};
+    std::mt19937 random(3);
+    std::vector<std::unique_ptr<TfileEntry>> files;
+    TfileList list(10, false);
+    list.lock(eSLT_WRITE);
+    for (int i = 0; i < 400; ++i) {
+        files.push_back(std::make_unique<TfileEntry>(
+            dirs[random() % 4], fileRecord(names[random() % 10], random() % 3, random() % 3),
+            static_cast<std::int32_t>(random() % 5)));
+        list.add(files.back().get());
+    }
+    list.unlock(eSLT_WRITE);
+
+    for (std::uint32_t key = 0; key <= 6; ++key) {
+        for (std::uint32_t flags : {0u, kSortAscending, kSortPathIncluded,
+                                    kSortAscending | kSortPathIncluded}) {
+            const TsortCriteria criteria(key | flags);
+            list.sort(criteria, true);
+            for (int i = 1; i < list.count(); ++i)
+                ASSERT_LE(TfileList::compare(*list[i - 1], *list[i], criteria), 0)
+                    << "criteria " << criteria.value << " at " << i << ": "
+                    << list[i - 1]->fullPath() << " then " << list[i]->fullPath();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace corvane
