@@ -227,6 +227,7 @@ int driveIndexOfKey(const std::string& key)
 
 std::mutex mapMutex;
 std::optional<TdriveMap> currentMap;
+std::uint64_t mapGeneration = 0;
 
 }  // namespace
 
@@ -342,12 +343,20 @@ TdriveType TdriveMap::driveType(int driveIndex) const
 bool TdriveMap::isReady(int driveIndex) const
 {
     const Tdrive* drive = find(driveIndex);
-    if (drive == nullptr || !isDirectory(drive->hostDir))
+    return drive != nullptr && isHostDirReady(drive->hostDir);
+}
+
+bool TdriveMap::isHostDirReady(const std::string& hostDir) const
+{
+    if (!isDirectory(hostDir))
         return false;
-    if (drive->type != eDT_REMOVABLE)
+    const auto removable = std::find_if(driveList.begin(), driveList.end(), [&](const Tdrive& d) {
+        return d.type == eDT_REMOVABLE && d.hostDir == hostDir;
+    });
+    if (removable == driveList.end())
         return true;
     // An empty mount point directory stays behind when the medium is taken out.
-    return mountAt(readMountTable(sources.mountInfo), drive->mountPoint) != nullptr;
+    return mountAt(readMountTable(sources.mountInfo), removable->mountPoint) != nullptr;
 }
 
 std::string TdriveMap::labelIniFile() const
@@ -432,6 +441,13 @@ void installDriveMap(TdriveMap map)
 {
     std::lock_guard lock(mapMutex);
     currentMap = std::move(map);
+    ++mapGeneration;
+}
+
+std::uint64_t driveMapGeneration()
+{
+    std::lock_guard lock(mapMutex);
+    return mapGeneration;
 }
 
 int startupDriveIndex()

@@ -76,6 +76,9 @@ public:
     // False when the letter has no drive, its host directory is missing, or it stands for
     // a removable device's file system that is not mounted now.
     bool isReady(int driveIndex) const;
+    // The same for a host directory: it exists and, when it is a removable drive's, that
+    // drive's file system is mounted now.
+    bool isHostDirReady(const std::string& hostDir) const;
 
     // The drive's label: the file system's own label when the host directory is the
     // mount point of a labelled file system, else the letter's key in the INI section
@@ -107,6 +110,9 @@ const TdriveMap& driveMap();
 
 // Replaces this run's drive map; tests install one made from fixtures.
 void installDriveMap(TdriveMap map);
+
+// Counts the maps installed, so that what was derived from the map can tell it is stale.
+std::uint64_t driveMapGeneration();
 
 // The drive to start on: the one holding the working directory; C: when none does.
 int startupDriveIndex();

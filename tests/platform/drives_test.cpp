@@ -146,7 +146,18 @@ TEST_F(DriveMapTest, ReadinessFollowsTheHostDirectoryAndTheRemovableMount)
     }
     dir.write("proc/mountinfo", kept);
     EXPECT_FALSE(map.isReady(drive('E')));
+    EXPECT_FALSE(map.isHostDirReady(root + "/media/usb stick"));
     EXPECT_TRUE(map.isReady(drive('D')));
+    EXPECT_TRUE(map.isHostDirReady(root + "/data"));
+    EXPECT_FALSE(map.isHostDirReady(root + "/gone"));
+}
+
+TEST_F(DriveMapTest, InstallingAMapMakesItTheRunsMap)
+{
+    const std::uint64_t generation = driveMapGeneration();
+    installDriveMap(build("[Drives]\nQ=" + root + "/data\n"));
+    EXPECT_EQ(driveMapGeneration(), generation + 1);
+    EXPECT_EQ(driveMap().find(drive('Q'))->hostDir, root + "/data");
 }
 
 TEST_F(DriveMapTest, LabelsComeFromTheSystemElseFromTheIni)
