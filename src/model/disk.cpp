@@ -5,6 +5,7 @@
 #include "model/dirent.h"
 #include "platform/assertion.h"
 #include "platform/changestamp.h"
+#include "platform/drives.h"
 
 namespace corvane {
 
@@ -14,12 +15,24 @@ Tdisk::Tdisk(std::int32_t index, std::string host)
 {
 }
 
+namespace {
+
+std::string mappedHostDirectory(std::int32_t index)
+{
+    const Tdrive* drive = driveMap().find(index);
+    return drive != nullptr ? drive->hostDir : std::string();
+}
+
+}  // namespace
+
+Tdisk::Tdisk(std::int32_t index) : Tdisk(index, mappedHostDirectory(index)) {}
+
 Tdisk::~Tdisk() { delete pDir; }
 
 int Tdisk::log(int flags)
 {
     changeStamp = nextChangeStamp();
-    // The volume label is re-read here (readVolumeLabel) once the drive map provides it.
+    readVolumeLabel();
     if (flags == 0)
         return 1;
     if (pDir == nullptr) {
@@ -28,5 +41,23 @@ int Tdisk::log(int flags)
     }
     return pDir->log(flags);
 }
+
+void Tdisk::readVolumeLabel()
+{
+    if (auto label = driveMap().volumeLabel(driveIndex))
+        volumeLabel = std::move(*label);
+}
+
+bool Tdisk::setVolumeLabel(const std::string& label)
+{
+    if (label == volumeLabel)
+        return true;
+    if (!driveMap().setVolumeLabel(driveIndex, label))
+        return false;
+    volumeLabel = label;
+    return true;
+}
+
+bool Tdisk::isReady() const { return driveMap().isHostDirReady(hostDirectory); }
 
 }  // namespace corvane

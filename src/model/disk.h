@@ -14,6 +14,8 @@ class Tdisk {
 public:
     // `hostDirectory` is the directory of the host that is the drive's root.
     Tdisk(std::int32_t index, std::string hostDirectory);
+    // The drive of that letter in the drive map (no host directory when the map has none).
+    explicit Tdisk(std::int32_t index);
     ~Tdisk();
     Tdisk(const Tdisk&) = delete;
     Tdisk& operator=(const Tdisk&) = delete;
@@ -22,6 +24,14 @@ public:
     // creating the root when there is none (see TdirEntry::log). An existing tree is not
     // discarded first. 1 on success.
     int log(int flags);
+
+    // Reads the drive's label (drive map); when that fails the label stays as it was.
+    void readVolumeLabel();
+    // Sets the drive's label; the same label succeeds at once. False when it cannot be set.
+    bool setVolumeLabel(const std::string& label);
+    // Whether the drive can be read now: its host directory exists and, for a removable
+    // drive, its medium is mounted.
+    bool isReady() const;
 
     // 'a' for drive 0 to 'z' for drive 25.
     char letter() const { return static_cast<char>('a' + driveIndex); }
