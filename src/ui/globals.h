@@ -6,6 +6,7 @@
 // The application makes it before its first window and destroys it after the last one;
 // pGlobals reaches it in between. Destroying it saves the histories and the settings.
 
+#include "model/diskmanager.h"
 #include "ui/history.h"
 
 #include <QColor>
@@ -73,7 +74,8 @@ public:
     Thistory targetHistory{historySize};
     Thistory fileNameHistory{historySize};
     Thistory compareHistory{historySize};
-    std::string otherPaneDir;
+    TdiskManager diskManager;  // the logged disks, deleted with their trees at exit
+    std::string otherPaneDir;  // with two disk windows, the inactive one's current directory
 
 private:
     void readSettings();

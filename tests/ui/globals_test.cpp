@@ -1,5 +1,6 @@
 #include "ui/globals.h"
 
+#include "model/disk.h"
 #include "platform/profile.h"
 #include "platform/settingsfolder.h"
 #include "ui/syscolours.h"
@@ -111,11 +112,19 @@ TEST_F(GlobalsTest, HistorySizeOfTheIniBoundsTheHistories)
     EXPECT_EQ(entriesOf(globals->compareHistory), (std::vector<std::string>{"e", "a", "b"}));
 }
 
-TEST_F(GlobalsTest, PointerIsValidForTheLifetime)
+TEST_F(GlobalsTest, PointerIsValidForTheLifetimeAndTheLoggedDisksGoWithIt)
 {
     EXPECT_EQ(pGlobals, nullptr);
     auto globals = make();
     EXPECT_EQ(pGlobals, globals.get());
+    EXPECT_EQ(globals->diskManager.count(), 0);
+    EXPECT_TRUE(globals->otherPaneDir.empty());
+
+    // The leak checker of the sanitizer build sees whether the disk and its tree are freed.
+    dir.write("tree/sub/file.txt", "x");
+    auto* disk = new Tdisk(2, dir.file("tree"));
+    globals->diskManager.add(disk);
+    ASSERT_EQ(disk->log(0x6), 1);
     globals.reset();
     EXPECT_EQ(pGlobals, nullptr);
 }
