@@ -88,8 +88,11 @@ void TdiskManager::release(const Tdisk* disk)
 {
     const auto found = std::find_if(disks.begin(), disks.end(),
                                     [&](const auto& d) { return d->driveIndex == disk->driveIndex; });
-    if (found != disks.end())
-        disks.erase(found);
+    if (found == disks.end())
+        return;
+    if (releaseHook)
+        releaseHook(**found);
+    disks.erase(found);
 }
 
 Tdisk* TdiskManager::previous(const Tdisk* disk) const

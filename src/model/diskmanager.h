@@ -4,6 +4,7 @@
 // them and with them their trees. The possible disks: every letter of the drive map, found
 // once per run.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ public:
     int findByIndex(int driveIndex) const;
     // Removes the logged disk of the given disk's letter and deletes it with its tree.
     void release(const Tdisk* disk);
+    // Called with a disk about to be released, so that a window showing it can let go.
+    void setReleaseHook(std::function<void(Tdisk&)> hook) { releaseHook = std::move(hook); }
     // The disk before or after the given one in letter order, wrapping around; null when
     // the given disk's letter is not logged.
     Tdisk* previous(const Tdisk* disk) const;
@@ -50,6 +53,7 @@ private:
     Tdisk* diskOfPath(const std::string& path) const;
 
     std::vector<std::unique_ptr<Tdisk>> disks;
+    std::function<void(Tdisk&)> releaseHook;
 };
 
 // The disks of every drive letter of the drive map, in letter order, for their letters

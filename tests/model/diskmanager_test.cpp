@@ -69,8 +69,11 @@ TEST(DiskManager, ReleaseDeletesTheDiskOfThatLetter)
     for (char letter : {'A', 'C'})
         manager.add(new Tdisk(drive(letter), "/"));
     manager[0]->pDir = new TdirEntry(nullptr, "\\", 0, manager[0]);
+    std::vector<char> told;
+    manager.setReleaseHook([&](Tdisk& disk) { told.push_back(driveLetter(disk.driveIndex)); });
     manager.release(manager[0]);
     EXPECT_EQ(lettersOf(manager), std::vector<char>{'C'});
+    EXPECT_EQ(told, std::vector<char>{'A'});
     const Tdisk other(drive('Q'), "/");
     manager.release(&other);
     EXPECT_EQ(lettersOf(manager), std::vector<char>{'C'});
