@@ -55,8 +55,8 @@ int runSort(const std::vector<std::string>& args)
         const std::string name = randomName(random);
         record.name = name;
         record.size = random();
-        files.push_back(std::make_unique<TfileEntry>(dirs[random() % dirs.size()].get(), record,
-                                                     static_cast<std::int32_t>(i)));
+        files.emplace_back(TfileEntry::create(dirs[random() % dirs.size()].get(), record,
+                                              static_cast<std::int32_t>(i)));
         list.add(files.back().get());
     }
     list.unlock(eSLT_WRITE);

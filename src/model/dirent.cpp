@@ -39,22 +39,39 @@ TdirSortedList::~TdirSortedList()
 
 void TdirSortedList::deleteEntry(TdirEntry* entry) { delete entry; }
 
-bool TdirSortedList::reserve(int needed)
+bool TdirSortedList::reallocate(int capacity)
 {
-    if (needed <= capacity_)
-        return true;
-    // Room for six at first, then half as much again (at least five more) each time.
-    const int grown = capacity_ == 0 ? std::max(needed, 6)
-                                     : std::max(needed, capacity_ + std::max(5, capacity_ / 2));
-    auto** items = new (std::nothrow) TdirEntry*[static_cast<std::size_t>(grown)];
+    auto** items = new (std::nothrow) TdirEntry*[static_cast<std::size_t>(capacity)];
     if (items == nullptr)
         return false;
     if (count_ > 0)
         std::memcpy(items, items_, sizeof(TdirEntry*) * static_cast<std::size_t>(count_));
     delete[] items_;
     items_ = items;
-    capacity_ = grown;
+    capacity_ = capacity;
     return true;
+}
+
+bool TdirSortedList::reserve(int needed)
+{
+    if (needed <= capacity_)
+        return true;
+    // Room for six at first, then half as much again (at least five more) each time.
+    return reallocate(capacity_ == 0 ? std::max(needed, 6)
+                                     : std::max(needed, capacity_ + std::max(5, capacity_ / 2)));
+}
+
+void TdirSortedList::shrinkToFit()
+{
+    if (count_ == capacity_)
+        return;
+    if (count_ > 0) {
+        reallocate(count_);  // keeps the larger array when memory runs out
+        return;
+    }
+    delete[] items_;
+    items_ = nullptr;
+    capacity_ = 0;
 }
 
 bool TdirSortedList::add(TdirEntry* entry)
@@ -138,8 +155,10 @@ TdirEntry::TdirEntry(TdirEntry* parent, std::string_view entryName, std::int32_t
         return;
     }
     diskName = entryName;
-    path = parent->path;
-    if (path.empty() || path.back() != '\\')
+    const bool separated = !parent->path.empty() && parent->path.back() == '\\';
+    path.reserve(parent->path.size() + (separated ? 0 : 1) + name.size());
+    path += parent->path;
+    if (!separated)
         path += '\\';
     path += name;
 }
@@ -210,7 +229,7 @@ void TdirEntry::addFile(const DirectoryRecord& record)
     pFiles->lock(eSLT_READ);
     const int naturalIndex = pFiles->count();
     pFiles->unlock(eSLT_READ);
-    TfileEntry* pFile = new (std::nothrow) TfileEntry(this, record, naturalIndex);
+    TfileEntry* pFile = TfileEntry::create(this, record, naturalIndex);
     CORVANE_ASSERT(pFile != 0, DIRENT);
     pFiles->lock(eSLT_WRITE);
     pFiles->add(pFile);
@@ -234,6 +253,12 @@ void TdirEntry::readListing(const DirectoryHandle& directory, bool keepKnownDirs
         CORVANE_ASSERT(pDirsSortedGrew, DIRENT);
     });
     pDirsSorted->settle();
+    pDirsSorted->shrinkToFit();
+    if (pFiles != nullptr) {
+        pFiles->lock(eSLT_WRITE);
+        pFiles->shrinkToFit();
+        pFiles->unlock(eSLT_WRITE);
+    }
 }
 
 int TdirEntry::log(int flags)

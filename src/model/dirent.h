@@ -63,9 +63,12 @@ public:
     // Sorts the entries appended since the last settle and merges them into the others,
     // as if each had been added with `add` in the order appended.
     void settle();
+    // Gives back the room beyond the entries.
+    void shrinkToFit();
 
 private:
     bool reserve(int needed);
+    bool reallocate(int capacity);
     static void deleteEntry(TdirEntry* entry);
 
     TdirEntry** items_ = nullptr;

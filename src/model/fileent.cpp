@@ -1,5 +1,6 @@
 #include "model/fileent.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -82,47 +83,135 @@ std::string formatGroupedNumber(std::int64_t value, int width)
     return rightAligned(std::move(text), width);
 }
 
+namespace {
+
+bool isUpperAscii(char c) { return c >= 'A' && c <= 'Z'; }
+
+// The local time cache in one word: 16 bits of year, then the smaller fields.
+std::uint64_t packCalendarTime(const CalendarTime& time)
+{
+    std::uint64_t packed = time.year;
+    packed = (packed << 4) | (time.month & 0xFu);
+    packed = (packed << 3) | (time.dayOfWeek & 0x7u);
+    packed = (packed << 5) | (time.day & 0x1Fu);
+    packed = (packed << 5) | (time.hour & 0x1Fu);
+    packed = (packed << 6) | (time.minute & 0x3Fu);
+    packed = (packed << 6) | (time.second & 0x3Fu);
+    return (packed << 10) | (time.milliseconds & 0x3FFu);
+}
+
+CalendarTime unpackCalendarTime(std::uint64_t packed)
+{
+    CalendarTime time;
+    time.milliseconds = static_cast<std::uint16_t>(packed & 0x3FFu);
+    time.second = static_cast<std::uint16_t>((packed >>= 10) & 0x3Fu);
+    time.minute = static_cast<std::uint16_t>((packed >>= 6) & 0x3Fu);
+    time.hour = static_cast<std::uint16_t>((packed >>= 6) & 0x1Fu);
+    time.day = static_cast<std::uint16_t>((packed >>= 5) & 0x1Fu);
+    time.dayOfWeek = static_cast<std::uint16_t>((packed >>= 5) & 0x7u);
+    time.month = static_cast<std::uint16_t>((packed >>= 3) & 0xFu);
+    time.year = static_cast<std::uint16_t>(packed >> 4);
+    return time;
+}
+
+}  // namespace
+
+TfileEntry* TfileEntry::create(TdirEntry* directory, const DirectoryRecord& record,
+                               std::int32_t naturalIndex)
+{
+    // Room for at least a pointer, where a rename to a longer name keeps its new names.
+    const std::size_t capacity = std::max(namesSize(record.name), sizeof(char*));
+    void* memory = ::operator new(sizeof(TfileEntry) + capacity, std::nothrow);
+    if (memory == nullptr)
+        return nullptr;
+    return new (memory) TfileEntry(directory, record, naturalIndex, capacity);
+}
+
+void TfileEntry::operator delete(void* entry) { ::operator delete(entry); }
+
 TfileEntry::TfileEntry(TdirEntry* directory, const DirectoryRecord& record,
-                       std::int32_t naturalIndexInListing)
+                       std::int32_t naturalIndexInListing, std::size_t namesCapacity)
     : pDir(directory),
       size(record.size),
       writeTime(record.writeTime),
       attributes(record.attributes),
-      naturalIndex(naturalIndexInListing)
+      naturalIndex(naturalIndexInListing),
+      namesCapacity_(static_cast<std::uint16_t>(namesCapacity))
 {
-    storeNames(record.name);
+    storeNames(inlineNames(), record.name);
 }
 
 TfileEntry::~TfileEntry()
 {
     delete pSearchContext;
-    delete[] names_;
+    if (namesOnHeap_)
+        delete[] names();
 }
 
-void TfileEntry::storeNames(std::string_view diskName)
+// The lower-case name and its zero, then, when the disk spells it with upper-case letters,
+// one bit per byte of the name that is upper case on the disk.
+std::size_t TfileEntry::namesSize(std::string_view diskName)
 {
-    std::string lower(diskName);
-    for (char& c : lower)
-        c = lowerAscii(c);
-    const bool sameOnDisk = lower == diskName;
-    const std::size_t length = lower.size() + 1 + (sameOnDisk ? 0 : diskName.size()) + 1;
-    char* names = new (std::nothrow) char[length];
-    CORVANE_ASSERT(names != 0, fileent);
-    std::memcpy(names, lower.c_str(), lower.size() + 1);
-    char* onDisk = names + lower.size() + 1;
-    if (!sameOnDisk)
-        std::memcpy(onDisk, diskName.data(), diskName.size());
-    onDisk[sameOnDisk ? 0 : diskName.size()] = '\0';
-    delete[] names_;
-    names_ = names;
+    const bool mixedCase = std::any_of(diskName.begin(), diskName.end(), isUpperAscii);
+    return diskName.size() + 1 + (mixedCase ? (diskName.size() + 7) / 8 : 0);
 }
 
-std::string_view TfileEntry::diskName() const
+void TfileEntry::storeNames(char* target, std::string_view diskName)
 {
-    const std::string_view lower = name();
-    const char* onDisk = names_ + lower.size() + 1;
-    return *onDisk == '\0' ? lower : std::string_view(onDisk);
+    CORVANE_ASSERT(diskName.size() <= UINT16_MAX, fileent);
+    nameLength_ = static_cast<std::uint16_t>(diskName.size());
+    hasCaseMask_ = std::any_of(diskName.begin(), diskName.end(), isUpperAscii);
+    auto* mask = reinterpret_cast<unsigned char*>(target + diskName.size() + 1);
+    if (hasCaseMask_)
+        std::memset(mask, 0, (diskName.size() + 7) / 8);
+    for (std::size_t i = 0; i < diskName.size(); ++i) {
+        target[i] = lowerAscii(diskName[i]);
+        if (isUpperAscii(diskName[i]))
+            mask[i / 8] |= static_cast<unsigned char>(1u << (i % 8));
+    }
+    target[diskName.size()] = '\0';
 }
+
+const char* TfileEntry::names() const
+{
+    if (!namesOnHeap_)
+        return inlineNames();
+    const char* heap = nullptr;
+    std::memcpy(&heap, inlineNames(), sizeof heap);
+    return heap;
+}
+
+std::string TfileEntry::diskName() const
+{
+    std::string onDisk(name());
+    if (!hasCaseMask_)
+        return onDisk;
+    const auto* mask = reinterpret_cast<const unsigned char*>(names() + nameLength_ + 1);
+    for (std::size_t i = 0; i < onDisk.size(); ++i) {
+        if (mask[i / 8] & (1u << (i % 8)))
+            onDisk[i] = static_cast<char>(onDisk[i] - 'a' + 'A');
+    }
+    return onDisk;
+}
+
+void TfileEntry::rename(std::string_view newDiskName)
+{
+    if (namesOnHeap_)
+        delete[] names();
+    namesOnHeap_ = false;
+    const std::size_t needed = namesSize(newDiskName);
+    if (needed <= namesCapacity_) {
+        storeNames(inlineNames(), newDiskName);
+        return;
+    }
+    char* heap = new (std::nothrow) char[needed];
+    CORVANE_ASSERT(heap != 0, fileent);
+    storeNames(heap, newDiskName);
+    std::memcpy(inlineNames(), &heap, sizeof heap);
+    namesOnHeap_ = true;
+}
+
+CalendarTime TfileEntry::localTime() const { return unpackCalendarTime(localTimePacked_); }
 
 std::string TfileEntry::fullPath() const
 {
@@ -153,7 +242,6 @@ std::string_view TfileEntry::extension() const
     return dot == std::string_view::npos ? std::string_view() : lower.substr(dot + 1);
 }
 
-void TfileEntry::rename(std::string_view newDiskName) { storeNames(newDiskName); }
 
 std::string TfileEntry::sizeText() const
 {
@@ -177,10 +265,13 @@ std::string TfileEntry::attributeText() const
 std::string TfileEntry::dateText()
 {
     if (!localTimeValid) {
-        if (!localCalendarTime(writeTime, localTime))
+        CalendarTime local;
+        if (!localCalendarTime(writeTime, local))
             return std::string(kUnknownDateText);
+        localTimePacked_ = packCalendarTime(local);
         localTimeValid = true;
     }
+    const CalendarTime localTime = unpackCalendarTime(localTimePacked_);
     char text[48];
     std::snprintf(text, sizeof text, "%02u-%02u-%02u %02u:%02u:%02u", localTime.year % 100u,
                   localTime.month, localTime.day, localTime.hour, localTime.minute,

@@ -169,7 +169,7 @@ bool sortByKeys(TfileEntry** entries, std::size_t count, TsortCriteria criteria)
 }  // namespace
 
 TfileList::TfileList(int capacity, bool owning, EventFactory makeEvent)
-    : Tsynch(makeEvent), ownsEntries(owning), initialCapacity_(std::max(capacity, 0) + 1)
+    : Tsynch(makeEvent), ownsEntries(owning), capacity_(std::max(capacity, 0) + 1)
 {
 }
 
@@ -179,19 +179,39 @@ TfileList::~TfileList()
     delete[] items_;
 }
 
+void TfileList::reallocate(int capacity)
+{
+    auto** items = new (std::nothrow) TfileEntry*[static_cast<std::size_t>(capacity)];
+    CORVANE_ASSERT(items != 0, fileent);
+    if (count_ > 0)
+        std::memcpy(items, items_, sizeof(TfileEntry*) * static_cast<std::size_t>(count_));
+    delete[] items_;
+    items_ = items;
+    capacity_ = capacity;
+}
+
 void TfileList::add(TfileEntry* entry)
 {
-    if (count_ == capacity_) {
-        const int grown = capacity_ == 0 ? initialCapacity_ : capacity_ + capacity_ / 2 + 10;
-        auto** items = new (std::nothrow) TfileEntry*[static_cast<std::size_t>(grown)];
-        CORVANE_ASSERT(items != 0, fileent);
-        if (count_ > 0)
-            std::memcpy(items, items_, sizeof(TfileEntry*) * static_cast<std::size_t>(count_));
-        delete[] items_;
-        items_ = items;
-        capacity_ = grown;
-    }
+    if (items_ == nullptr)
+        reallocate(capacity_);
+    else if (count_ == capacity_)
+        // Ten more at a time while the list is small, half as much again once it is large,
+        // so that a directory of many files fills in linear time.
+        reallocate(capacity_ + std::max(10, capacity_ / 2));
     items_[count_++] = entry;
+}
+
+void TfileList::shrinkToFit()
+{
+    if (items_ == nullptr || count_ == capacity_)
+        return;
+    if (count_ > 0) {
+        reallocate(count_);
+        return;
+    }
+    delete[] items_;
+    items_ = nullptr;
+    capacity_ = 11;
 }
 
 int TfileList::indexOfSame(const TfileEntry& entry) const

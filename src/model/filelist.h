@@ -65,6 +65,9 @@ public:
     // Removes every entry, deleting them when the list owns them; the list then counts
     // as unsorted. The caller holds the write lock.
     void flush();
+    // Gives back the room beyond the entries; logging calls it when a directory is read,
+    // since the image keeps one list per directory. The caller holds the write lock.
+    void shrinkToFit();
 
     // Puts the list in the order of the criteria. It takes the lock for read-promote
     // and promotes it only when the entries must move; the same criteria again, without
@@ -78,10 +81,11 @@ public:
     TsortCriteria sortKey;
 
 private:
+    void reallocate(int capacity);
+
     TfileEntry** items_ = nullptr;
     int count_ = 0;
-    int capacity_ = 0;
-    int initialCapacity_ = 0;
+    int capacity_ = 0;  // before the first insertion: the room it will make
 };
 
 // Walks a list from its first entry to the count it had when the iterator was made,

@@ -21,6 +21,45 @@ void TmanualResetEvent::wait() const
         signalled_.wait(0);
 }
 
+namespace {
+// Each thread's own address: what TrecursiveMutex records as its owner.
+const void* currentThreadMark()
+{
+    thread_local const char mark = 0;
+    return &mark;
+}
+}  // namespace
+
+void TrecursiveMutex::lock()
+{
+    const void* self = currentThreadMark();
+    // Only this thread ever stores its own mark, so a stale read cannot match it.
+    if (owner_.load(std::memory_order_relaxed) == self) {
+        ++depth_;
+        return;
+    }
+    std::uint32_t seen = 0;
+    if (!state_.compare_exchange_strong(seen, 1, std::memory_order_acquire)) {
+        if (seen != 2)
+            seen = state_.exchange(2, std::memory_order_acquire);
+        while (seen != 0) {
+            state_.wait(2, std::memory_order_relaxed);
+            seen = state_.exchange(2, std::memory_order_acquire);
+        }
+    }
+    owner_.store(self, std::memory_order_relaxed);
+    depth_ = 1;
+}
+
+void TrecursiveMutex::unlock()
+{
+    if (--depth_ > 0)
+        return;
+    owner_.store(nullptr, std::memory_order_relaxed);
+    if (state_.exchange(0, std::memory_order_release) == 2)
+        state_.notify_one();
+}
+
 TmanualResetEvent* Tsynch::createEvent() { return new (std::nothrow) TmanualResetEvent(true); }
 
 Tsynch::Tsynch(EventFactory makeEvent) : noReaders(makeEvent()), valid(noReaders != nullptr ? 1 : 0)
@@ -76,11 +115,16 @@ bool Tsynch::unlock(TsynchLockType slt)
     case eSLT_READPROMOTE:
         upgrade.unlock();
         return true;
-    case eSLT_WRITE:
+    case eSLT_WRITE: {
+        // Give the rest of the time slice to a thread that waits for this lock; with no
+        // one waiting, as almost always, the yield would only cost a system call.
+        const bool othersWait = upgrade.hasWaiters() || gate.hasWaiters();
         upgrade.unlock();
-        std::this_thread::yield();
+        if (othersWait)
+            std::this_thread::yield();
         gate.unlock();
         return true;
+    }
     }
     CORVANE_ASSERT(slt == eSLT_READ, SYNCH);
     return false;

@@ -30,6 +30,26 @@ private:
     std::atomic<std::uint32_t> signalled_;
 };
 
+// A recursive mutex of 16 bytes: every file list carries three of them, and the image
+// holds one file list per directory. Uncontended locking is one atomic operation; a
+// waiter sleeps in the kernel until the holder releases.
+class TrecursiveMutex {
+public:
+    TrecursiveMutex() = default;
+    TrecursiveMutex(const TrecursiveMutex&) = delete;
+    TrecursiveMutex& operator=(const TrecursiveMutex&) = delete;
+
+    void lock();
+    void unlock();
+    // Whether another thread is waiting for it.
+    bool hasWaiters() const { return state_.load(std::memory_order_relaxed) == 2; }
+
+private:
+    std::atomic<std::uint32_t> state_{0};  // 0 free, 1 held, 2 held with waiters
+    std::uint32_t depth_ = 0;               // how often the owner holds it
+    std::atomic<const void*> owner_{nullptr};
+};
+
 class Tsynch {
 public:
     // Makes the `noReaders` event, initially signalled; null when it cannot be made.
@@ -51,9 +71,9 @@ public:
     bool noReadersSignalled() const { return noReaders != nullptr && noReaders->isSet(); }
 
 private:
-    std::recursive_mutex gate;
-    std::recursive_mutex upgrade;
-    mutable std::recursive_mutex countGuard;
+    TrecursiveMutex gate;
+    TrecursiveMutex upgrade;
+    mutable TrecursiveMutex countGuard;
     TmanualResetEvent* noReaders = nullptr;
     std::int32_t readers = 0;
     int valid = 0;

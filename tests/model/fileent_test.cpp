@@ -10,6 +10,7 @@ namespace corvane {
 namespace {
 
 using testing::fileRecord;
+using testing::makeFile;
 using testing::MemoryDrive;
 
 struct GroupedCase {
@@ -64,44 +65,42 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TfileEntry, FillsItselfFromTheListingRecord)
 {
     MemoryDrive drive;
-    const TfileEntry file(&drive.root(), fileRecord("ReadMe.TXT", 5000000000ULL, 42, 0x21), 7);
-    EXPECT_EQ(file.name(), "readme.txt");
-    EXPECT_EQ(file.diskName(), "ReadMe.TXT");
-    EXPECT_EQ(file.fullPath(), "c:\\readme.txt");
-    EXPECT_EQ(file.hostPath(), "/nonexistent-corvane-drive/ReadMe.TXT");
-    EXPECT_EQ(file.size, 5000000000ULL);
-    EXPECT_EQ(file.writeTime, 42u);
-    EXPECT_EQ(file.attributes, 0x21u);
-    EXPECT_EQ(file.naturalIndex, 7);
-    EXPECT_FALSE(file.tagged);
-    EXPECT_FALSE(file.localTimeValid);
-    EXPECT_EQ(file.pSearchContext, nullptr);
-    EXPECT_STREQ(file.shortStem, "");
-    EXPECT_STREQ(file.shortExt, "");
-    EXPECT_EQ(file.sizeText(), "5000,000,000");
+    const auto file = makeFile(&drive.root(), fileRecord("ReadMe.TXT", 5000000000ULL, 42, 0x21), 7);
+    EXPECT_EQ(file->name(), "readme.txt");
+    EXPECT_EQ(file->diskName(), "ReadMe.TXT");
+    EXPECT_EQ(file->fullPath(), "c:\\readme.txt");
+    EXPECT_EQ(file->hostPath(), "/nonexistent-corvane-drive/ReadMe.TXT");
+    EXPECT_EQ(file->size, 5000000000ULL);
+    EXPECT_EQ(file->writeTime, 42u);
+    EXPECT_EQ(file->attributes, 0x21u);
+    EXPECT_EQ(file->naturalIndex, 7);
+    EXPECT_FALSE(file->tagged);
+    EXPECT_FALSE(file->localTimeValid);
+    EXPECT_EQ(file->pSearchContext, nullptr);
+    EXPECT_EQ(file->sizeText(), "5000,000,000");
 }
 
 TEST(TfileEntry, OnlyAsciiLettersAreLowered)
 {
-    const TfileEntry file(nullptr, fileRecord("\xC3\x89T\xE9.Z\n"), 0);
-    EXPECT_EQ(file.name(), "\xC3\x89t\xE9.z\n");
-    EXPECT_EQ(file.diskName(), "\xC3\x89T\xE9.Z\n");
+    const auto file = makeFile(nullptr, fileRecord("\xC3\x89T\xE9.Z\n"), 0);
+    EXPECT_EQ(file->name(), "\xC3\x89t\xE9.z\n");
+    EXPECT_EQ(file->diskName(), "\xC3\x89T\xE9.Z\n");
 }
 
 TEST(TfileEntry, WithoutDirectoryItHasNoPaths)
 {
-    const TfileEntry file(nullptr, fileRecord("target.bin"), 0);
-    EXPECT_EQ(file.fullPath(), "");
-    EXPECT_EQ(file.hostPath(), "");
+    const auto file = makeFile(nullptr, fileRecord("target.bin"), 0);
+    EXPECT_EQ(file->fullPath(), "");
+    EXPECT_EQ(file->hostPath(), "");
 }
 
 TEST(TfileEntry, FullPathBelowASubDirectoryHasOneBackslash)
 {
     MemoryDrive drive;
     TdirEntry dos(&drive.root(), "DOS", 1, nullptr);
-    const TfileEntry file(&dos, fileRecord("Command.Com"), 0);
-    EXPECT_EQ(file.fullPath(), "c:\\dos\\command.com");
-    EXPECT_EQ(file.hostPath(), "/nonexistent-corvane-drive/DOS/Command.Com");
+    const auto file = makeFile(&dos, fileRecord("Command.Com"), 0);
+    EXPECT_EQ(file->fullPath(), "c:\\dos\\command.com");
+    EXPECT_EQ(file->hostPath(), "/nonexistent-corvane-drive/DOS/Command.Com");
 }
 
 TEST(TfileEntry, ExtensionIsTheTextAfterTheLastDot)
@@ -109,19 +108,25 @@ TEST(TfileEntry, ExtensionIsTheTextAfterTheLastDot)
     const std::pair<const char*, const char*> cases[] = {
         {"archive.tar.GZ", "gz"}, {"readme", ""}, {"trailing.", ""}, {".profile", "profile"}};
     for (const auto& [name, extension] : cases)
-        EXPECT_EQ(TfileEntry(nullptr, fileRecord(name), 0).extension(), extension) << name;
+        EXPECT_EQ(makeFile(nullptr, fileRecord(name), 0)->extension(), extension) << name;
 }
 
 TEST(TfileEntry, RenameReplacesBothNames)
 {
     MemoryDrive drive;
-    TfileEntry file(&drive.root(), fileRecord("old.txt"), 0);
-    file.rename("New Name.TXT");
-    EXPECT_EQ(file.name(), "new name.txt");
-    EXPECT_EQ(file.diskName(), "New Name.TXT");
-    EXPECT_EQ(file.fullPath(), "c:\\new name.txt");
-    file.rename("lower");
-    EXPECT_EQ(file.diskName(), "lower");
+    auto file = makeFile(&drive.root(), fileRecord("old.txt"), 0);
+    file->rename("New Name.TXT");
+    EXPECT_EQ(file->name(), "new name.txt");
+    EXPECT_EQ(file->diskName(), "New Name.TXT");
+    EXPECT_EQ(file->fullPath(), "c:\\new name.txt");
+    file->rename("lower");
+    EXPECT_EQ(file->diskName(), "lower");
+    const std::string longName = "A Much Longer Name Than The Room Left After The Entry.Txt";
+    file->rename(longName);
+    EXPECT_EQ(file->diskName(), longName);
+    EXPECT_EQ(file->name(), "a much longer name than the room left after the entry.txt");
+    file->rename("Short");
+    EXPECT_EQ(file->diskName(), "Short");
 }
 
 TEST(TfileEntry, AttributeTextShowsReadOnlyArchiveSystemHidden)
@@ -129,8 +134,8 @@ TEST(TfileEntry, AttributeTextShowsReadOnlyArchiveSystemHidden)
     const std::pair<std::uint32_t, const char*> cases[] = {
         {0x00, "...."}, {0x21, "ra.."}, {0x22, ".a.h"}, {0x04, "..s."}, {0x37, "rash"}};
     for (const auto& [attributes, text] : cases) {
-        const TfileEntry file(nullptr, fileRecord("f", 0, 0, attributes), 0);
-        EXPECT_EQ(file.attributeText(), text) << attributes;
+        const auto file = makeFile(nullptr, fileRecord("f", 0, 0, attributes), 0);
+        EXPECT_EQ(file->attributeText(), text) << attributes;
     }
 }
 
@@ -138,31 +143,38 @@ TEST(TfileEntry, DateTextIsLocalTimeWithTwoDigitFields)
 {
     testing::ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
     // Summer time applies to a July date, standard time to a January one.
-    TfileEntry summer(nullptr, fileRecord("f", 0, testing::utcFileTime(1995, 7, 28, 21, 25, 2)), 0);
-    EXPECT_EQ(summer.dateText(), "95-07-28 23:25:02");
-    EXPECT_TRUE(summer.localTimeValid);
-    EXPECT_EQ(summer.localTime.year, 1995);
-    TfileEntry winter(nullptr, fileRecord("f", 0, testing::utcFileTime(2005, 1, 3, 4, 5, 6)), 0);
-    EXPECT_EQ(winter.dateText(), "05-01-03 05:05:06");
+    auto summer = makeFile(nullptr, fileRecord("f", 0, testing::utcFileTime(1995, 7, 28, 21, 25, 2)), 0);
+    EXPECT_EQ(summer->dateText(), "95-07-28 23:25:02");
+    EXPECT_TRUE(summer->localTimeValid);
+    const CalendarTime local = summer->localTime();
+    EXPECT_EQ(local.year, 1995);
+    EXPECT_EQ(local.month, 7);
+    EXPECT_EQ(local.dayOfWeek, 5);
+    EXPECT_EQ(local.day, 28);
+    EXPECT_EQ(local.hour, 23);
+    EXPECT_EQ(local.minute, 25);
+    EXPECT_EQ(local.second, 2);
+    auto winter = makeFile(nullptr, fileRecord("f", 0, testing::utcFileTime(2005, 1, 3, 4, 5, 6)), 0);
+    EXPECT_EQ(winter->dateText(), "05-01-03 05:05:06");
 }
 
 TEST(TfileEntry, DateTextIsCachedAgainstLaterZoneChanges)
 {
-    TfileEntry file(nullptr, fileRecord("f", 0, testing::utcFileTime(2001, 2, 3, 10, 0, 0)), 0);
+    auto file = makeFile(nullptr, fileRecord("f", 0, testing::utcFileTime(2001, 2, 3, 10, 0, 0)), 0);
     {
         testing::ScopedTimeZone zone("UTC0");
-        EXPECT_EQ(file.dateText(), "01-02-03 10:00:00");
+        EXPECT_EQ(file->dateText(), "01-02-03 10:00:00");
     }
     testing::ScopedTimeZone zone("EST5");
-    EXPECT_EQ(file.dateText(), "01-02-03 10:00:00");
+    EXPECT_EQ(file->dateText(), "01-02-03 10:00:00");
 }
 
 TEST(TfileEntry, UnconvertibleTimeShowsAPlaceholder)
 {
-    TfileEntry file(nullptr, fileRecord("f", 0, std::numeric_limits<FileTime>::max()), 0);
-    EXPECT_EQ(file.dateText(), "\?\?-\?\?-\?\? \?\?:\?\?:\?\?");
-    EXPECT_EQ(file.dateText().size(), 17u);
-    EXPECT_FALSE(file.localTimeValid);
+    auto file = makeFile(nullptr, fileRecord("f", 0, std::numeric_limits<FileTime>::max()), 0);
+    EXPECT_EQ(file->dateText(), "\?\?-\?\?-\?\? \?\?:\?\?:\?\?");
+    EXPECT_EQ(file->dateText().size(), 17u);
+    EXPECT_FALSE(file->localTimeValid);
 }
 
 TEST(TfileEntry, EqualityComparesIndexTimeSizeAndFullPath)
@@ -171,14 +183,14 @@ TEST(TfileEntry, EqualityComparesIndexTimeSizeAndFullPath)
     TdirEntry a(&drive.root(), "a", 1, nullptr);
     TdirEntry aAgain(&drive.root(), "A", 1, nullptr);
     TdirEntry b(&drive.root(), "b", 1, nullptr);
-    const TfileEntry file(&a, fileRecord("x.txt", 10, 99), 3);
-    EXPECT_TRUE(file == TfileEntry(&a, fileRecord("X.TXT", 10, 99), 3));
-    EXPECT_TRUE(file == TfileEntry(&aAgain, fileRecord("x.txt", 10, 99), 3));
-    EXPECT_FALSE(file == TfileEntry(&b, fileRecord("x.txt", 10, 99), 3));
-    EXPECT_FALSE(file == TfileEntry(&a, fileRecord("y.txt", 10, 99), 3));
-    EXPECT_FALSE(file == TfileEntry(&a, fileRecord("x.txt", 11, 99), 3));
-    EXPECT_FALSE(file == TfileEntry(&a, fileRecord("x.txt", 10, 98), 3));
-    EXPECT_FALSE(file == TfileEntry(&a, fileRecord("x.txt", 10, 99), 4));
+    const auto file = makeFile(&a, fileRecord("x.txt", 10, 99), 3);
+    EXPECT_TRUE(*file == *makeFile(&a, fileRecord("X.TXT", 10, 99), 3));
+    EXPECT_TRUE(*file == *makeFile(&aAgain, fileRecord("x.txt", 10, 99), 3));
+    EXPECT_FALSE(*file == *makeFile(&b, fileRecord("x.txt", 10, 99), 3));
+    EXPECT_FALSE(*file == *makeFile(&a, fileRecord("y.txt", 10, 99), 3));
+    EXPECT_FALSE(*file == *makeFile(&a, fileRecord("x.txt", 11, 99), 3));
+    EXPECT_FALSE(*file == *makeFile(&a, fileRecord("x.txt", 10, 98), 3));
+    EXPECT_FALSE(*file == *makeFile(&a, fileRecord("x.txt", 10, 99), 4));
 }
 
 }  // namespace

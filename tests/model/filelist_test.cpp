@@ -26,8 +26,7 @@ protected:
     TfileEntry* file(TdirEntry& dir, const char* name, std::uint64_t size = 0,
                      FileTime writeTime = 0, std::int32_t naturalIndex = 0)
     {
-        owned.push_back(std::make_unique<TfileEntry>(&dir, fileRecord(name, size, writeTime),
-                                                     naturalIndex));
+        owned.push_back(testing::makeFile(&dir, fileRecord(name, size, writeTime), naturalIndex));
         return owned.back().get();
     }
 
@@ -154,9 +153,8 @@ TEST_F(FileListTest, IndexOfSameFindsAnEqualEntry)
 {
     TfileEntry* x = file(a, "x", 5, 9, 0);
     fill({file(a, "w"), x});
-    const TfileEntry lookalike(&a, fileRecord("X", 5, 9), 0);
-    EXPECT_EQ(list.indexOfSame(lookalike), 1);
-    EXPECT_EQ(list.indexOfSame(TfileEntry(&b, fileRecord("x", 5, 9), 0)), -1);
+    EXPECT_EQ(list.indexOfSame(*testing::makeFile(&a, fileRecord("X", 5, 9), 0)), 1);
+    EXPECT_EQ(list.indexOfSame(*testing::makeFile(&b, fileRecord("x", 5, 9), 0)), -1);
 }
 
 TEST_F(FileListTest, RemoveAtShiftsTheRestDown)
@@ -177,7 +175,7 @@ TEST(TfileList, AnOwningListDeletesItsEntriesAndForgetsItsOrder)
     EXPECT_TRUE(list.ownsEntries);
     list.lock(eSLT_WRITE);
     for (int i = 0; i < 25; ++i)
-        list.add(new TfileEntry(&drive.root(), fileRecord(std::to_string(i)), i));
+        list.add(TfileEntry::create(&drive.root(), fileRecord(std::to_string(i)), i));
     list.unlock(eSLT_WRITE);
     list.sort(kDefaultSortCriteria);
     EXPECT_EQ(list.sortKey, kDefaultSortCriteria);
@@ -287,7 +285,7 @@ TEST(TfileListSort, EveryCriteriaGivesAnOrderConsistentWithCompare)
     TfileList list(10, false);
     list.lock(eSLT_WRITE);
     for (int i = 0; i < 400; ++i) {
-        files.push_back(std::make_unique<TfileEntry>(
+        files.push_back(testing::makeFile(
             dirs[random() % 4], fileRecord(names[random() % 10], random() % 3, random() % 3),
             static_cast<std::int32_t>(random() % 5)));
         list.add(files.back().get());

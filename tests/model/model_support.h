@@ -3,6 +3,7 @@
 // Helpers the model tests share: listing records and small in-memory trees.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,12 @@ inline DirectoryRecord fileRecord(std::string_view name, std::uint64_t size = 0,
     record.writeTime = writeTime;
     record.attributes = attributes;
     return record;
+}
+
+inline std::unique_ptr<TfileEntry> makeFile(TdirEntry* dir, const DirectoryRecord& record,
+                                            std::int32_t naturalIndex = 0)
+{
+    return std::unique_ptr<TfileEntry>(TfileEntry::create(dir, record, naturalIndex));
 }
 
 // The file time of a UTC calendar date.

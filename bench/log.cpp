@@ -1,0 +1,69 @@
+// corvane-bench log DIR: logs DIR as the root of a drive with files and every
+// sub-directory (flags 0x6), as the Full Disk log method does, and reports the time it
+// took and the heap the image holds, read from the allocator before and after.
+
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "model/dirent.h"
+#include "model/disk.h"
+#include "model/filelist.h"
+#include "workload.h"
+
+namespace corvane::bench {
+namespace {
+
+struct Counts {
+    long files = 0;
+    long dirs = 0;
+};
+
+void count(const TdirEntry& dir, Counts& counts)
+{
+    if (dir.pFiles != nullptr)
+        counts.files += dir.pFiles->count();
+    if (dir.pDirsSorted == nullptr)
+        return;
+    for (const TdirEntry* sub : *dir.pDirsSorted) {
+        ++counts.dirs;
+        count(*sub, counts);
+    }
+}
+
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;  // small blocks in the arenas and mapped large ones
+}
+
+int runLog(const std::vector<std::string>& args)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: corvane-bench log DIR\n");
+        return 2;
+    }
+    const std::size_t before = heapInUse();
+    const auto start = std::chrono::steady_clock::now();
+    auto* disk = new Tdisk(2, args[0]);
+    const int result = disk->log(0x6);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const std::size_t imageBytes = heapInUse() - before;
+
+    Counts counts;
+    count(*disk->pDir, counts);
+    std::printf("files=%ld dirs=%ld seconds=%.3f image_bytes=%zu bytes_per_file=%.1f\n",
+                counts.files, counts.dirs, elapsed.count(), imageBytes,
+                counts.files > 0 ? static_cast<double>(imageBytes) / counts.files : 0.0);
+    delete disk;
+    return result == 1 ? 0 : 1;
+}
+
+}  // namespace
+
+CORVANE_WORKLOAD("log", "DIR", runLog);
+
+}  // namespace corvane::bench
