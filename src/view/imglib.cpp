@@ -1,0 +1,118 @@
+// Reading pictures through the toolkit's image readers, and the library's version text.
+
+#include "view/imglib.h"
+
+#include "platform/regularfile.h"
+#include "view/dibutil.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace corvane {
+
+namespace {
+
+int lastError = eILE_NONE;
+
+int errorOf(QImageReader::ImageReaderError error)
+{
+    switch (error) {
+    case QImageReader::UnsupportedFormatError:
+        return eILE_UNKNOWN_FORMAT;
+    case QImageReader::FileNotFoundError:
+    case QImageReader::DeviceError:
+        return eILE_CANNOT_OPEN;
+    default:
+        return eILE_BAD_DATA;
+    }
+}
+
+// The file's extension in lower case, when a reader of that name exists.
+QByteArray readerNamedBySuffix(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    const QByteArray suffix = QByteArray::fromStdString(path.substr(dot + 1)).toLower();
+    return QImageReader::supportedImageFormats().contains(suffix) ? suffix : QByteArray();
+}
+
+// Reads the picture, recognised by its contents first; a file the contents do not give
+// away (a headerless format) is tried once more with the reader its extension names.
+QImage readPicture(QFile& file, const std::string& path, int& error)
+{
+    QImage image;
+    {
+        QImageReader reader(&file);
+        reader.setAutoTransform(true);
+        if (reader.read(&image))
+            return image;
+        error = errorOf(reader.error());
+    }
+    const QByteArray suffix = readerNamedBySuffix(path);
+    if (error != eILE_UNKNOWN_FORMAT || suffix.isEmpty() || !file.seek(0))
+        return {};
+    QImageReader reader(&file, suffix);
+    reader.setAutoTransform(true);
+    if (reader.read(&image))
+        return image;
+    error = errorOf(reader.error());
+    return {};
+}
+
+}  // namespace
+
+TpackedDib ReadFileIntoDIB(const std::string& path)
+{
+    RegularFileReader opened;
+    if (!opened.open(path)) {
+        lastError = eILE_CANNOT_OPEN;
+        return {};
+    }
+    QFile file;
+    if (!file.open(opened.releaseDescriptor(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        lastError = eILE_CANNOT_OPEN;
+        return {};
+    }
+    int error = eILE_NONE;
+    const QImage image = readPicture(file, path, error);
+    if (image.isNull()) {
+        lastError = error == eILE_NONE ? eILE_BAD_DATA : error;
+        return {};
+    }
+    TpackedDib dib = imageToDib(image);
+    lastError = dib ? eILE_NONE : eILE_NO_MEMORY;
+    return dib;
+}
+
+int GetLastImgLibError()
+{
+    return lastError;
+}
+
+void GetImgLibVersion(char* buffer, std::size_t size)
+{
+    if (!buffer || size == 0)
+        return;
+    std::string text = "Corvane Image Library 0.5.0\nImage readers of Qt ";
+    text += qVersion();
+    text += "\nFormats:";
+    // The formats, a few to a line, so the text fits a narrow dialog.
+    int onLine = 0;
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        text += onLine == 0 ? "\n" : ", ";
+        text += format.toStdString();
+        onLine = (onLine + 1) % 8;
+    }
+    const std::size_t length = std::min(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+}
+
+}  // namespace corvane
