@@ -104,11 +104,10 @@ void GetImgLibVersion(char* buffer, std::size_t size)
     text += qVersion();
     text += "\nFormats:";
     // The formats, a few to a line, so the text fits a narrow dialog.
-    int onLine = 0;
-    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
-        text += onLine == 0 ? "\n" : ", ";
-        text += format.toStdString();
-        onLine = (onLine + 1) % 8;
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        text += i == 0 ? "\n" : i % 8 == 0 ? ",\n" : ", ";
+        text += formats[i].toStdString();
     }
     const std::size_t length = std::min(text.size(), size - 1);
     std::memcpy(buffer, text.data(), length);
