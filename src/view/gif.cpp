@@ -229,9 +229,12 @@ TgifStatus TgifDecoder::readCode(int& code)
                 return eGS_END_OF_INPUT;
             if (length == 0)
                 return eGS_END_OF_RASTER;
-            if (!readBytes(subBlock.data(), length))
+            // A block cut short by the end of the file still gives the bytes it has;
+            // the end of the input is reported when they are used up.
+            const std::size_t got = input->read(subBlock.data(), length);
+            if (got == 0)
                 return eGS_END_OF_INPUT;
-            subBlockLength = length;
+            subBlockLength = static_cast<int>(got);
             subBlockPosition = 0;
         }
         bitBuffer |= static_cast<std::uint32_t>(subBlock[subBlockPosition++]) << bitCount;

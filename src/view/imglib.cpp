@@ -43,26 +43,28 @@ QByteArray readerNamedBySuffix(const std::string& path)
     return QImageReader::supportedImageFormats().contains(suffix) ? suffix : QByteArray();
 }
 
-// Reads the picture, recognised by its contents first; a file the contents do not give
-// away (a headerless format) is tried once more with the reader its extension names.
+// Reads the picture, recognised by its contents first. A file its contents do not give
+// away (a format without a signature) is tried once more with the reader its extension
+// names; when that fails too, the first reader's error stands.
 QImage readPicture(QFile& file, const std::string& path, int& error)
 {
     QImage image;
+    QByteArray detected;
     {
         QImageReader reader(&file);
         reader.setAutoTransform(true);
         if (reader.read(&image))
             return image;
+        detected = reader.format();
         error = errorOf(reader.error());
     }
     const QByteArray suffix = readerNamedBySuffix(path);
-    if (error != eILE_UNKNOWN_FORMAT || suffix.isEmpty() || !file.seek(0))
+    if (suffix.isEmpty() || suffix == detected || !file.seek(0))
         return {};
     QImageReader reader(&file, suffix);
     reader.setAutoTransform(true);
     if (reader.read(&image))
         return image;
-    error = errorOf(reader.error());
     return {};
 }
 

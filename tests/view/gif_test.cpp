@@ -297,11 +297,14 @@ TEST(GifLoader, AspectByteZoomsTheBitmap)
 
 TEST(GifLoader, DataEndingInsideTheRasterKeepsTheRowsDecodedSoFar)
 {
-    const auto pixel = [](int x, int y) { return (x * 7 + y * 13) % 16 + 1; };
+    // Noise keeps the raster long (over 300 bytes), so both cuts fall inside it.
+    std::mt19937 random(1);
+    const auto pixel = [&](int, int) { return static_cast<int>(random() % 31) + 1; };
     const Bytes whole = singleImage(16, 24, 5, pixel);
     const TpackedDib full = decode(whole);
     ASSERT_FALSE(full.isNull());
-    for (const std::size_t cut : {whole.size() / 2, whole.size() - 40}) {
+    ASSERT_GT(whole.size(), 13u + 96 + 10 + 300);
+    for (const std::size_t cut : {whole.size() - 200, whole.size() - 30}) {
         const TpackedDib part = decode(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
         ASSERT_FALSE(part.isNull()) << cut;
         int decodedRows = 0;

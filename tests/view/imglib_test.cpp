@@ -95,17 +95,25 @@ TEST(ImgLib, ReadsPicturesOfTheToolkitsFormatsIntoPackedBitmaps)
     }
 }
 
-TEST(ImgLib, HeaderlessFormatsAreFoundByTheirExtension)
+TEST(ImgLib, HeaderlessTargaPicturesAreRead)
 {
+    // 3 x 2, uncompressed true colour, rows from the top, pixels blue-green-red. The
+    // toolkit's reader does not know such a file by its contents, only by its name.
+    std::vector<std::uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 24, 0x20};
+    for (int i = 0; i < 6; ++i)
+        tga.insert(tga.end(), {static_cast<std::uint8_t>(i), 100, static_cast<std::uint8_t>(200 + i)});
+    const std::string footer = "TRUEVISION-XFILE.";
+    tga.insert(tga.end(), 8, 0);
+    tga.insert(tga.end(), footer.begin(), footer.end());
+    tga.push_back(0);
     TempDir dir;
-    const QImage photo = gradient(8, 6);
-    const std::string file = dir.path("picture.tga");
-    ASSERT_TRUE(photo.save(QString::fromStdString(file), "TGA"));
-    const TpackedDib dib = ReadFileIntoDIB(file);
-    ASSERT_FALSE(dib.isNull());
-    EXPECT_EQ(dib.pixelColour(7, 5), (TdibColour{static_cast<std::uint8_t>(qRed(photo.pixel(7, 5))),
-                                                 static_cast<std::uint8_t>(qGreen(photo.pixel(7, 5))),
-                                                 static_cast<std::uint8_t>(qBlue(photo.pixel(7, 5)))}));
+    EXPECT_TRUE(ReadFileIntoDIB(dir.write("picture.bin", tga)).isNull());
+    const TpackedDib dib = ReadFileIntoDIB(dir.write("picture.TGA", tga));
+    ASSERT_FALSE(dib.isNull()) << GetLastImgLibError();
+    EXPECT_EQ(dib.width(), 3);
+    EXPECT_EQ(dib.height(), 2);
+    EXPECT_EQ(dib.pixelColour(0, 0), (TdibColour{200, 100, 0}));
+    EXPECT_EQ(dib.pixelColour(2, 1), (TdibColour{205, 100, 5}));
 }
 
 TEST(ImgLib, FailuresTellAnUnknownFormatFromOtherErrors)
@@ -113,6 +121,7 @@ TEST(ImgLib, FailuresTellAnUnknownFormatFromOtherErrors)
     TempDir dir;
     const std::string zeros = dir.write("zeros.bin", std::vector<std::uint8_t>(6, 0));
     const std::string empty = dir.write("empty.png", {});
+    const std::string misnamed = dir.write("misnamed.tiff", {'G', 'I', 'F', '8', '9', 'b'});
     const std::string text = dir.write("notes.txt", {'h', 'e', 'l', 'l', 'o', '\n'});
     QImage photo = gradient(40, 40);
     ASSERT_TRUE(photo.save(QString::fromStdString(dir.path("whole.png")), "PNG"));
@@ -129,6 +138,7 @@ TEST(ImgLib, FailuresTellAnUnknownFormatFromOtherErrors)
     const std::vector<Case> cases = {
         {zeros, eILE_UNKNOWN_FORMAT},
         {empty, eILE_UNKNOWN_FORMAT},
+        {misnamed, eILE_UNKNOWN_FORMAT},
         {text, eILE_UNKNOWN_FORMAT},
         {broken, eILE_BAD_DATA},
         {dir.path("missing.png"), eILE_CANNOT_OPEN},
@@ -227,7 +237,7 @@ TEST(ImgLib, ZoomGivesTheSameBlockBackWhenNothingChanges)
     TpackedDib same = ZoomDIB(std::move(dib), 0, 100);
     EXPECT_EQ(same.data(), block);
     EXPECT_TRUE(ZoomDIB(TpackedDib(), 200, 200).isNull());
-    TpackedDib huge = ZoomDIB(indexedDib(4000, 4000, 8), 1000, 1000);  // beyond any block
+    TpackedDib huge = ZoomDIB(TpackedDib::create(4000, 4000, 8), 1000, 1000);  // beyond any block
     EXPECT_EQ(huge.width(), 4000);
     DIBFree(huge);
     EXPECT_TRUE(huge.isNull());
@@ -255,10 +265,11 @@ TEST(ImgLib, ReduceKeepsAtMostTheGivenNumberOfColours)
                 }
         }
     }
-    const TpackedDib manyColours = ReduceDIB(photo, 4096, 1);
+    const TpackedDib manyColours = ReduceDIB(photo, 1000, 1);
     ASSERT_FALSE(manyColours.isNull());
     EXPECT_EQ(manyColours.bitCount(), 24);
-    EXPECT_LE(coloursOf(manyColours).size(), 4096u);
+    EXPECT_LE(coloursOf(manyColours).size(), 1000u);
+    EXPECT_GT(coloursOf(manyColours).size(), 256u);
 }
 
 TEST(ImgLib, ReduceLeavesPicturesThatFitAlone)
