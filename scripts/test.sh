@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, then builds and runs every test twice: once in a plain build and
 # once under AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are errors in both.
+# Then the fuzz targets run for a bounded time each (scripts/fuzz.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -17,4 +18,6 @@ run_suite() {
 run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_suite "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON
+# The fuzz targets (clang, libFuzzer), each for a bounded time.
+"$root/scripts/fuzz.sh"
 echo "== all tests passed"

@@ -58,6 +58,7 @@ TpackedDib TpackedDib::create(int width, int height, int bitCount, int coloursUs
     putField(header, kBitCountField, static_cast<std::uint32_t>(bitCount), 2);
     putField(header, kColoursUsedField, static_cast<std::uint32_t>(coloursUsed), 4);
     // Compression, image size, resolutions and colours important stay 0.
+    dib.cacheLayout();
     return dib;
 }
 
@@ -69,21 +70,6 @@ std::uint32_t TpackedDib::field(std::size_t offset, std::size_t width) const
     for (std::size_t i = 0; i < width; ++i)
         value |= static_cast<std::uint32_t>(block[offset + i]) << (8 * i);
     return value;
-}
-
-int TpackedDib::width() const
-{
-    return static_cast<int>(field(kWidthField, 4));
-}
-
-int TpackedDib::height() const
-{
-    return static_cast<int>(field(kHeightField, 4));
-}
-
-int TpackedDib::bitCount() const
-{
-    return static_cast<int>(field(kBitCountField, 2));
 }
 
 int TpackedDib::planes() const
@@ -105,16 +91,34 @@ int TpackedDib::colourCount() const
     return used != 0 ? used : 1 << bitCount;
 }
 
-std::size_t TpackedDib::stride() const
-{
-    return static_cast<std::size_t>(strideOf(static_cast<std::uint64_t>(width()), bitCount()));
-}
-
 const std::uint8_t* TpackedDib::bits() const
 {
-    if (!block)
-        return nullptr;
-    return block.get() + kDibHeaderSize + 4 * static_cast<std::size_t>(colourCount());
+    return block ? block.get() + bitsOffset : nullptr;
+}
+
+TpackedDib::TpackedDib(TpackedDib&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+TpackedDib& TpackedDib::operator=(TpackedDib&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    block = std::move(other.block);
+    blockSize = std::exchange(other.blockSize, 0);
+    cacheLayout();
+    other.cacheLayout();
+    return *this;
+}
+
+void TpackedDib::cacheLayout()
+{
+    cachedWidth = static_cast<int>(field(kWidthField, 4));
+    cachedHeight = static_cast<int>(field(kHeightField, 4));
+    cachedBitCount = static_cast<int>(field(kBitCountField, 2));
+    cachedStride = static_cast<std::size_t>(strideOf(static_cast<std::uint64_t>(cachedWidth), cachedBitCount));
+    bitsOffset = block ? kDibHeaderSize + 4 * static_cast<std::size_t>(colourCount()) : 0;
 }
 
 TdibColour TpackedDib::colour(int index) const
@@ -229,6 +233,7 @@ TpackedDib TpackedDib::clone() const
         return {};
     std::memcpy(copy.block.get(), block.get(), blockSize);
     copy.blockSize = blockSize;
+    copy.cacheLayout();
     return copy;
 }
 

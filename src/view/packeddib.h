@@ -25,14 +25,19 @@ struct TdibColour {
 
 inline constexpr std::size_t kDibHeaderSize = 40;
 
-// No bitmap block grows beyond this; larger pictures cannot be had, as when memory runs out.
+// No bitmap block grows beyond this; larger pictures cannot be had, as when memory runs
+// out. Fuzzing builds hold it small, so each input stays quick to run.
+#ifdef CORVANE_FUZZING
+inline constexpr std::size_t kMaxDibBytes = std::size_t{16} << 20;
+#else
 inline constexpr std::size_t kMaxDibBytes = std::size_t{256} << 20;
+#endif
 
 class TpackedDib {
 public:
     TpackedDib() = default;
-    TpackedDib(TpackedDib&&) noexcept = default;
-    TpackedDib& operator=(TpackedDib&&) noexcept = default;
+    TpackedDib(TpackedDib&& other) noexcept;
+    TpackedDib& operator=(TpackedDib&& other) noexcept;
     TpackedDib(const TpackedDib&) = delete;
     TpackedDib& operator=(const TpackedDib&) = delete;
 
@@ -46,13 +51,13 @@ public:
     bool isNull() const { return !block; }
     explicit operator bool() const { return block != nullptr; }
 
-    int width() const;
-    int height() const;
-    int bitCount() const;
+    int width() const { return cachedWidth; }
+    int height() const { return cachedHeight; }
+    int bitCount() const { return cachedBitCount; }
     int planes() const;
     int coloursUsed() const;  // the header's field
     int colourCount() const;  // entries of the colour table
-    std::size_t stride() const;
+    std::size_t stride() const { return cachedStride; }
 
     // The whole block, header first.
     const std::uint8_t* data() const { return block.get(); }
@@ -84,8 +89,16 @@ private:
     };
     std::uint32_t field(std::size_t offset, std::size_t width) const;
 
+    // The header's layout, kept at hand: every pixel access needs it.
+    void cacheLayout();
+
     std::unique_ptr<std::uint8_t[], FreeBlock> block;
     std::size_t blockSize = 0;
+    int cachedWidth = 0;
+    int cachedHeight = 0;
+    int cachedBitCount = 0;
+    std::size_t cachedStride = 0;
+    std::size_t bitsOffset = 0;
 };
 
 // Packs colour indices (one byte each, only the low bitCount bits taken) into a DIB row
