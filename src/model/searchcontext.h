@@ -6,13 +6,18 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <string_view>
 
 namespace corvane {
+
+// Search modes, as the Search dialog's callers pass them in and get them back.
+inline constexpr int kSearchBinary = 0;
+inline constexpr int kSearchText = 1;
 
 struct TsearchHit {
     std::int64_t offset = 0;  // file offset of the hit's first byte
     std::int64_t line = 0;    // line holding that byte, from 0
-    std::int32_t column = 0;  // byte index of the hit within its line, from 0
+    std::int64_t column = 0;  // offset minus the offset of the line's first byte
     std::int32_t length = 0;  // bytes the hit covers, at least 1
 
     friend bool operator==(const TsearchHit&, const TsearchHit&) = default;
@@ -23,10 +28,17 @@ using TsearchHits = std::list<TsearchHit>;
 
 class TsearchContext : public TsearchHits {
 public:
+    TsearchContext() = default;
+    TsearchContext(std::string_view searchQuery, int searchMode, bool searchRegex,
+                   bool searchCaseSensitive)
+        : query(searchQuery), mode(searchMode), regex(searchRegex), caseSensitive(searchCaseSensitive)
+    {
+    }
+
     std::string query;
-    int mode = 1;  // 1 Text, 0 Binary
-    int regex = 0;
-    int caseSensitive = 0;
+    int mode = kSearchText;
+    bool regex = false;
+    bool caseSensitive = false;
 
     bool complete = false;          // the whole file has been scanned
     std::int64_t resumeOffset = 0;  // where the next scan of this file starts
@@ -34,8 +46,8 @@ public:
     bool resumePendingCr = false;   // the byte before resumeOffset was a CR
 
     // Whether this context describes the given search.
-    bool isSameSearch(const std::string& otherQuery, int otherMode, int otherRegex,
-                      int otherCaseSensitive) const
+    bool isSameSearch(std::string_view otherQuery, int otherMode, bool otherRegex,
+                      bool otherCaseSensitive) const
     {
         return query == otherQuery && mode == otherMode && regex == otherRegex &&
                caseSensitive == otherCaseSensitive;

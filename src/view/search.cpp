@@ -1,0 +1,417 @@
+#include "view/search.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace corvane {
+
+namespace {
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string upperCased(std::string_view text)
+{
+    std::string upper(text);
+    upperCaseAscii(reinterpret_cast<unsigned char*>(upper.data()), upper.size());
+    return upper;
+}
+
+const unsigned char* findBytes(const unsigned char* data, std::size_t count,
+                               const std::vector<unsigned char>& pattern)
+{
+    return static_cast<const unsigned char*>(
+        ::memmem(data, count, pattern.data(), pattern.size()));
+}
+
+}  // namespace
+
+TsearchScanner::TsearchScanner(std::size_t preferredBufferSize)
+{
+    for (std::size_t size = preferredBufferSize; size > 0;) {
+        readBuffer.reset(new (std::nothrow) unsigned char[size]);
+        carryBuffer.reset(new (std::nothrow) unsigned char[size]);
+        if (readBuffer && carryBuffer) {
+            buffersSize = size;
+            return;
+        }
+        readBuffer.reset();
+        carryBuffer.reset();
+        if (size <= kBufferStep)
+            break;
+        size -= kBufferStep;
+    }
+}
+
+TsearchScanner& TsearchScanner::instance()
+{
+    static TsearchScanner scanner;
+    return scanner;
+}
+
+std::vector<unsigned char> TsearchScanner::parseBinaryQuery(std::string_view query)
+{
+    std::vector<unsigned char> bytes;
+    int open = -1;  // the high nibble of a byte still open
+    for (const char c : query) {
+        const int digit = hexDigit(c);
+        if (digit >= 0 && open < 0) {
+            open = digit;
+        } else if (digit >= 0) {
+            bytes.push_back(static_cast<unsigned char>(open * 16 + digit));
+            open = -1;
+        } else if (c == ' ' && open >= 0) {
+            bytes.push_back(static_cast<unsigned char>(open));
+            open = -1;
+        }
+    }
+    if (open >= 0)
+        bytes.push_back(static_cast<unsigned char>(open));
+    return bytes;
+}
+
+bool TsearchScanner::setSearch(std::string_view query, int mode, bool regex, bool caseSensitive)
+{
+    if (!readBuffer || query.size() > kMaxQueryLength)
+        return false;
+    if (query == lastQuery && mode == lastMode && int(regex) == lastRegex &&
+        int(caseSensitive) == lastCaseSensitive)
+        return true;
+
+    std::vector<unsigned char> newPattern;
+    std::unique_ptr<TRegexp> newRE;
+    const TscanRoutine newRoutine = mode == kSearchBinary ? eSCAN_BINARY : eSCAN_TEXT;
+    if (newRoutine == eSCAN_BINARY) {
+        newPattern = parseBinaryQuery(query);
+        // The carry buffer holds a partial hit and the rest of it from the next read.
+        if (2 * newPattern.size() > buffersSize)
+            return false;
+    } else {
+        const std::string text = caseSensitive ? std::string(query) : upperCased(query);
+        if (regex && !text.empty()) {
+            newRE = std::make_unique<TRegexp>(text);
+            if (newRE->status() != TRegexp::eRE_OK)
+                return false;
+        } else {
+            newPattern.assign(text.begin(), text.end());
+        }
+    }
+
+    lastQuery = std::string(query);
+    lastMode = mode;
+    lastRegex = regex;
+    lastCaseSensitive = caseSensitive;
+    ++searchGeneration;
+    routine = newRoutine;
+    bytePattern = std::move(newPattern);
+    patternCanMatchInLine = std::none_of(bytePattern.begin(), bytePattern.end(), isLineEndByte);
+    pMatcher.reset();
+    pRE = std::move(newRE);
+    if (pRE)
+        pMatcher = std::make_unique<TRegexp::Tmatcher>(*pRE);
+    return true;
+}
+
+bool TsearchScanner::isCurrentSearch(const TsearchContext& context) const
+{
+    return context.isSameSearch(lastQuery, lastMode, lastRegex == 1, lastCaseSensitive == 1);
+}
+
+int TsearchScanner::scanFile(const std::string& hostPath, TsearchContext*& context,
+                             bool stopAtFirstHit, std::int64_t targetOffset)
+{
+    if (lastQuery.empty()) {
+        delete context;
+        context = nullptr;
+        return eSR_SCANNED;
+    }
+    // The context is labelled with the search that fills it: the last compiled one.
+    if (context && isCurrentSearch(*context)) {
+        if (context->complete || (!stopAtFirstHit && targetOffset < context->resumeOffset))
+            return eSR_NOTHING;
+    } else {
+        delete context;
+        context = new TsearchContext(lastQuery, lastMode, lastRegex == 1, lastCaseSensitive == 1);
+    }
+
+    if (!file.open(hostPath))
+        return eSR_FAILED;
+    pContext = context;
+    resetPosition(*context);
+    const std::size_t hitsBefore = context->size();
+    const std::int64_t length = file.size();
+    std::int64_t remaining = length - context->resumeOffset;
+
+    // An empty byte pattern (a Binary query of spaces alone) finds nothing.
+    const bool nothingToFind = bytePattern.empty() && !pRE;
+    if (nothingToFind)
+        remaining = 0;
+
+    while (remaining > 0) {
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<std::int64_t>(remaining, std::int64_t(buffersSize)));
+        const std::size_t hitsBeforeRead = context->size();
+        if (!file.readAt(bufferOffset, readBuffer.get(), count)) {
+            // Keep what the context had before this scan: its resume point did not move.
+            context->resize(hitsBefore);
+            file.close();
+            return eSR_FAILED;
+        }
+        scanRead(count);
+        remaining -= std::int64_t(count);
+        bufferOffset += std::int64_t(count);
+        if (stopAtFirstHit) {
+            if (context->size() > hitsBeforeRead)
+                break;
+        } else if (length - remaining - std::int64_t(carryLength) >= targetOffset) {
+            break;
+        }
+    }
+
+    if (remaining <= 0) {
+        // A carried text line is the file's last line; carried binary bytes are shorter
+        // than the pattern and cannot be a hit.
+        if (routine == eSCAN_TEXT && carryLength > 0)
+            searchLine(carryBuffer.get(), carryLength, lines.lineStart);
+        carryLength = 0;
+        context->complete = true;
+    } else {
+        context->resumeOffset = length - remaining - std::int64_t(carryLength);
+        context->resumeLine = lines.line;
+        context->resumePendingCr = lines.pendingCr;
+    }
+    file.close();
+    pContext = nullptr;
+    return eSR_SCANNED;
+}
+
+bool TsearchScanner::fileHoldsHit(const std::string& hostPath, TsearchContext*& context)
+{
+    if (context && isCurrentSearch(*context) && (!context->empty() || context->complete))
+        return !context->empty();
+    scanFile(hostPath, context, true, 0);
+    return context && !context->empty();
+}
+
+void TsearchScanner::resetPosition(const TsearchContext& context)
+{
+    carryLength = 0;
+    bufferOffset = context.resumeOffset;
+    lines.line = context.resumeOffset == 0 ? 0 : context.resumeLine;
+    lines.pendingCr = context.resumeOffset != 0 && context.resumePendingCr;
+    lines.lineStart = context.resumeOffset;
+}
+
+void TsearchScanner::scanRead(std::size_t count)
+{
+    if (routine == eSCAN_BINARY)
+        binaryScan(count);
+    else
+        textScan(count);
+}
+
+void TsearchScanner::advance(const unsigned char* data, std::size_t count, std::int64_t offset)
+{
+    advanceLines(lines, data, count, offset);
+}
+
+void TsearchScanner::recordHit(std::int64_t offset, std::int64_t column, std::size_t length)
+{
+    pContext->push_back(TsearchHit{offset, lines.line, column, static_cast<std::int32_t>(length)});
+}
+
+void TsearchScanner::carryTail(const unsigned char* data, std::size_t count)
+{
+    std::memcpy(carryBuffer.get(), data, count);
+    carryLength = count;
+    // Carried bytes hold no line end and so clear a pending CR.
+    if (count > 0)
+        lines.pendingCr = false;
+}
+
+void TsearchScanner::textScan(std::size_t count)
+{
+    unsigned char* data = readBuffer.get();
+    if (lastCaseSensitive != 1)
+        upperCaseAscii(data, count);
+
+    std::size_t from = 0;
+    if (carryLength > 0) {
+        // The carried line goes on in this read, up to the room left in the carry buffer.
+        const std::size_t room = buffersSize - carryLength;
+        const std::size_t end = findLineEnd(data, std::min(count, room));
+        if (end < std::min(count, room)) {
+            std::memcpy(carryBuffer.get() + carryLength, data, end);
+            searchLine(carryBuffer.get(), carryLength + end, lines.lineStart);
+            carryLength = 0;
+            advance(data + end, 1, bufferOffset + std::int64_t(end));
+            from = end + 1;
+        } else if (count < room) {
+            std::memcpy(carryBuffer.get() + carryLength, data, count);
+            carryLength += count;
+            return;
+        } else {
+            // Longer than the buffer: dropped unsearched, and what follows is taken as
+            // the start of a line.
+            carryLength = 0;
+            from = room;
+            lines.lineStart = bufferOffset + std::int64_t(room);
+        }
+    }
+
+    const std::size_t last = findLastLineEnd(data + from, count - from);
+    if (last == count - from) {
+        carryTail(data + from, count - from);
+        return;
+    }
+    const std::size_t end = from + last + 1;
+    textScanLines(from, end);
+    carryTail(data + end, count - end);
+}
+
+// Searches the complete lines of data[from, end), which ends with a line-end byte.
+void TsearchScanner::textScanLines(std::size_t from, std::size_t end)
+{
+    const unsigned char* data = readBuffer.get();
+    if (!pRE) {
+        // A plain pattern holds no line-end byte, so every occurrence lies inside one
+        // line: search the whole stretch at once and place each hit afterwards.
+        std::size_t counted = from;
+        for (std::size_t at = from; patternCanMatchInLine && at < end;) {
+            const unsigned char* hit = findBytes(data + at, end - at, bytePattern);
+            if (!hit)
+                break;
+            const std::size_t index = static_cast<std::size_t>(hit - data);
+            advance(data + counted, index - counted, bufferOffset + std::int64_t(counted));
+            counted = index;
+            const std::int64_t offset = bufferOffset + std::int64_t(index);
+            recordHit(offset, offset - lines.lineStart, bytePattern.size());
+            at = index + bytePattern.size();
+        }
+        advance(data + counted, end - counted, bufferOffset + std::int64_t(counted));
+        return;
+    }
+
+    std::size_t at = from;
+    while (at < end) {
+        // The LF of a CR LF pair whose CR ended the previous line starts no line.
+        if (lines.pendingCr && data[at] == '\n') {
+            advance(data + at, 1, bufferOffset + std::int64_t(at));
+            ++at;
+            continue;
+        }
+        const std::size_t lineEnd = at + findLineEnd(data + at, end - at);
+        searchLine(data + at, lineEnd - at, bufferOffset + std::int64_t(at));
+        advance(data + at, lineEnd + 1 - at, bufferOffset + std::int64_t(at));
+        at = lineEnd + 1;
+    }
+}
+
+void TsearchScanner::searchLine(const unsigned char* line, std::size_t length,
+                                std::int64_t lineOffset)
+{
+    if (!pRE) {
+        if (!patternCanMatchInLine)
+            return;
+        for (std::size_t start = 0; start < length;) {
+            const unsigned char* hit = findBytes(line + start, length - start, bytePattern);
+            if (!hit)
+                return;
+            const std::size_t column = static_cast<std::size_t>(hit - line);
+            recordHit(lineOffset + std::int64_t(column), std::int64_t(column), bytePattern.size());
+            start = column + bytePattern.size();
+        }
+        return;
+    }
+    // The first search is made even on an empty line; every further one starts right
+    // after the previous hit, while that is inside the line.
+    pMatcher->setText(std::string_view(reinterpret_cast<const char*>(line), length));
+    std::size_t start = 0;
+    do {
+        const TRegexp::Tmatch match = pMatcher->find(start);
+        if (!match.found())
+            return;
+        recordHit(lineOffset + match.position, match.position, std::size_t(match.length));
+        start = std::size_t(match.position + match.length);
+    } while (start < length);
+}
+
+void TsearchScanner::binaryScan(std::size_t count)
+{
+    const unsigned char* data = readBuffer.get();
+    const std::vector<unsigned char>& pattern = bytePattern;
+    const std::size_t m = pattern.size();
+
+    // Carried bytes first: each may start a hit that runs on into this read. They sit
+    // in the carry buffer, followed by enough of the read to finish any such hit.
+    std::size_t from = 0;  // where the read's own positions begin
+    if (carryLength > 0) {
+        unsigned char* window = carryBuffer.get();
+        const std::size_t held = carryLength;
+        const std::int64_t heldOffset = bufferOffset - std::int64_t(held);
+        std::memcpy(window + held, data, std::min(count, m - 1));
+        std::size_t counted = 0;
+        std::size_t at = 0;
+        carryLength = 0;
+        while (at < held) {
+            const std::size_t left = held + count - at;
+            if (left >= m && std::memcmp(window + at, pattern.data(), m) == 0) {
+                advance(window + counted, at - counted, heldOffset + std::int64_t(counted));
+                counted = at;
+                const std::int64_t offset = heldOffset + std::int64_t(at);
+                recordHit(offset, offset - lines.lineStart, m);
+                at += m;
+                continue;
+            }
+            if (left < m && std::memcmp(window + at, pattern.data(), left) == 0) {
+                advance(window + counted, at - counted, heldOffset + std::int64_t(counted));
+                std::memmove(window, window + at, held - at);
+                std::memcpy(window + held - at, data, count);
+                carryLength = left;
+                return;
+            }
+            ++at;
+        }
+        // Count the carried bytes, and the part of the read that a hit covered.
+        const std::size_t heldEnd = std::min(at, held);
+        advance(window + counted, heldEnd - counted, heldOffset + std::int64_t(counted));
+        from = at - held;
+        advance(data, from, bufferOffset);
+    }
+
+    std::size_t counted = from;
+    std::size_t at = from;
+    while (at + m <= count) {
+        const unsigned char* hit = findBytes(data + at, count - at, pattern);
+        if (!hit)
+            break;
+        const std::size_t index = static_cast<std::size_t>(hit - data);
+        advance(data + counted, index - counted, bufferOffset + std::int64_t(counted));
+        counted = index;
+        const std::int64_t offset = bufferOffset + std::int64_t(index);
+        recordHit(offset, offset - lines.lineStart, m);
+        at = index + m;
+    }
+    // Fewer than m bytes remain from here on: the first position whose bytes begin the
+    // pattern is carried to the next read.
+    for (at = std::max(at, count >= m ? count - m + 1 : std::size_t{0}); at < count; ++at) {
+        if (std::memcmp(data + at, pattern.data(), count - at) == 0) {
+            advance(data + counted, at - counted, bufferOffset + std::int64_t(counted));
+            std::memcpy(carryBuffer.get(), data + at, count - at);
+            carryLength = count - at;
+            return;
+        }
+    }
+    advance(data + counted, count - counted, bufferOffset + std::int64_t(counted));
+}
+
+}  // namespace corvane

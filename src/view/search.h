@@ -1,0 +1,126 @@
+#pragma once
+
+// The search engine: the program's one current search, and the lazy, incremental scan of
+// a file for it. Each file keeps its own TsearchContext (the hits found so far and where
+// scanning stopped); a caller asks for exactly as much as it needs: a scan at least up to
+// a file offset, a scan until a further hit turns up, or whether a file holds a hit.
+//
+// Text queries are matched line by line, as a plain substring or a regular expression
+// (TRegexp), upper-cased on both sides when the search is not case-sensitive. Binary
+// queries are byte strings matched anywhere, across line ends and across reads. Hits
+// never overlap.
+//
+// The engine knows nothing of windows: callers show "Unable to set search context." when
+// setSearch fails, with a caption naming themselves.
+
+#include "model/filter.h"
+#include "model/searchcontext.h"
+#include "platform/positionedread.h"
+#include "view/searchlines.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+inline constexpr std::string_view kUnableToSetSearchContext = "Unable to set search context.";
+
+class TsearchScanner {
+public:
+    static constexpr std::size_t kBufferSize = 30000;
+    static constexpr std::size_t kBufferStep = 2000;
+    static constexpr std::size_t kMaxQueryLength = 127;
+
+    // What a scan did.
+    enum { eSR_FAILED = -1, eSR_NOTHING = 0, eSR_SCANNED = 1 };
+
+    // Allocates the read and carry buffers at `preferredBufferSize`, lowering the size
+    // in steps of 2000 bytes while memory is short; without buffers every setSearch fails.
+    explicit TsearchScanner(std::size_t preferredBufferSize = kBufferSize);
+
+    TsearchScanner(const TsearchScanner&) = delete;
+    TsearchScanner& operator=(const TsearchScanner&) = delete;
+
+    // The program's one engine.
+    static TsearchScanner& instance();
+
+    std::size_t bufferSize() const { return buffersSize; }
+
+    // Makes (query, mode, regex, caseSensitive) the current search; mode is kSearchText
+    // or kSearchBinary. The same search again costs nothing. False when the buffers are
+    // missing, the query is longer than 127 characters or a regular expression does not
+    // compile (the Search dialog lets none of these through); the current search then
+    // stays as it was.
+    bool setSearch(std::string_view query, int mode, bool regex, bool caseSensitive);
+
+    bool hasSearch() const { return !lastQuery.empty(); }
+    const std::string& query() const { return lastQuery; }
+    int mode() const { return lastMode; }
+    bool isCurrentSearch(const TsearchContext& context) const;
+    // Changes whenever a different search is compiled, so hit cursors can tell that the
+    // context they point into may have been replaced.
+    std::uint64_t generation() const { return searchGeneration; }
+    // The bytes searched for, for Binary and plain Text searches.
+    const std::vector<unsigned char>& pattern() const { return bytePattern; }
+
+    // Scans the regular file at `hostPath` for the current search. `context` is the
+    // file's context, owned by the caller: it is deleted and replaced when it belongs to
+    // another search, and set to null when there is no search. With stopAtFirstHit the
+    // scan ends after the first read that found a new hit; otherwise once everything
+    // before `targetOffset` is scanned. Returns eSR_SCANNED when a scan ran, eSR_NOTHING
+    // when nothing had to be done and eSR_FAILED when the file could not be opened or
+    // read; a failed scan leaves the context as it was.
+    int scanFile(const std::string& hostPath, TsearchContext*& context, bool stopAtFirstHit,
+                 std::int64_t targetOffset);
+
+    // Whether the file holds at least one hit of the current search, scanning only when
+    // its context cannot tell yet.
+    bool fileHoldsHit(const std::string& hostPath, TsearchContext*& context);
+
+    // The bytes of a Binary query: pairs of hex digits; a space closes a byte that has
+    // only one digit, and so does the end of the query.
+    static std::vector<unsigned char> parseBinaryQuery(std::string_view query);
+
+private:
+    enum TscanRoutine { eSCAN_TEXT, eSCAN_BINARY };
+
+    void resetPosition(const TsearchContext& context);
+    void scanRead(std::size_t count);
+    void textScan(std::size_t count);
+    void textScanLines(std::size_t from, std::size_t end);
+    void binaryScan(std::size_t count);
+    void carryTail(const unsigned char* data, std::size_t count);
+    void searchLine(const unsigned char* line, std::size_t length, std::int64_t lineOffset);
+    void recordHit(std::int64_t offset, std::int64_t column, std::size_t length);
+    void advance(const unsigned char* data, std::size_t count, std::int64_t offset);
+
+    std::unique_ptr<unsigned char[]> readBuffer;
+    std::unique_ptr<unsigned char[]> carryBuffer;
+    std::size_t buffersSize = 0;
+    std::size_t carryLength = 0;
+
+    // The last compiled search; -1 so that the first search always compiles.
+    std::string lastQuery;
+    int lastMode = -1;
+    int lastRegex = -1;
+    int lastCaseSensitive = -1;
+    std::uint64_t searchGeneration = 0;
+
+    TscanRoutine routine = eSCAN_TEXT;
+    std::vector<unsigned char> bytePattern;
+    bool patternCanMatchInLine = true;  // a text pattern holding a line-end byte cannot
+    std::unique_ptr<TRegexp> pRE;       // set for regular-expression searches
+    std::unique_ptr<TRegexp::Tmatcher> pMatcher;
+
+    // Scan position.
+    std::int64_t bufferOffset = 0;  // file offset of the read buffer's first byte
+    TlineState lines;
+    TsearchContext* pContext = nullptr;  // the context being filled
+    PositionedReader file;
+};
+
+}  // namespace corvane

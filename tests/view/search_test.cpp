@@ -1,0 +1,252 @@
+#include "view/search.h"
+
+#include "support/scratchdir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+void PrintTo(const TsearchHit& hit, std::ostream* out)
+{
+    *out << "{offset " << hit.offset << ", line " << hit.line << ", column " << hit.column
+         << ", length " << hit.length << "}";
+}
+
+namespace {
+
+using namespace std::string_literals;
+using Hits = std::vector<TsearchHit>;
+
+// A file's context slot, as a file entry holds it.
+struct ContextSlot {
+    TsearchContext* pContext = nullptr;
+    ~ContextSlot() { delete pContext; }
+    Hits hits() const { return pContext ? Hits(pContext->begin(), pContext->end()) : Hits{}; }
+};
+
+Hits scanWhole(TsearchScanner& scanner, const std::string& path)
+{
+    ContextSlot slot;
+    EXPECT_EQ(scanner.scanFile(path, slot.pContext, false, INT64_MAX), TsearchScanner::eSR_SCANNED);
+    EXPECT_TRUE(slot.pContext && slot.pContext->complete);
+    return slot.hits();
+}
+
+struct ScanCase {
+    const char* name;
+    std::string contents;
+    std::string query;
+    int mode;
+    bool regex;
+    bool caseSensitive;
+    std::size_t bufferSize;
+    Hits expected;
+};
+
+void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
+
+class SearchScan : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(SearchScan, FindsTheHitsOfTheQuery)
+{
+    const ScanCase& c = GetParam();
+    testing::ScratchDir dir;
+    const std::string path = dir.write("file", c.contents);
+    TsearchScanner scanner(c.bufferSize);
+    ASSERT_TRUE(scanner.setSearch(c.query, c.mode, c.regex, c.caseSensitive));
+    EXPECT_EQ(scanWhole(scanner, path), c.expected);
+}
+
+constexpr int T = kSearchText;
+constexpr int B = kSearchBinary;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SearchScan,
+    ::testing::Values(
+        ScanCase{"BinaryHitsDoNotOverlap", "AAAA", "41 41", B, false, true, 30000, {{0, 0, 0, 2}, {2, 0, 2, 2}}},
+        ScanCase{"TextHitsDoNotOverlap", "AAAA", "AA", T, false, true, 30000, {{0, 0, 0, 2}, {2, 0, 2, 2}}},
+        ScanCase{"BinaryPatternSplitAcrossReads", "ab\ncdefghijklmnopqrstuvwxyz", "6e 6f 70 71 72", B, false,
+                 true, 16, {{14, 1, 11, 5}}},
+        ScanCase{"BinaryCarryThatIsNoHitIsCountedOnce", "xxxxxxxxxxxxxx\nAB\nA\nABC", "41 42 43", B, false,
+                 true, 16, {{20, 3, 0, 3}}},
+        ScanCase{"BinaryHitsSpanLineEnds", "a\r\nb", "0d 0a 62", B, false, true, 30000, {{1, 0, 1, 3}}},
+        ScanCase{"LastLineWithoutLineEndAcrossReads", "first line\nlast needle", "needle", T, false, true, 16,
+                 {{16, 1, 5, 6}}},
+        ScanCase{"CaseInsensitiveText", "ABC aBc abc", "abc", T, false, false, 30000,
+                 {{0, 0, 0, 3}, {4, 0, 4, 3}, {8, 0, 8, 3}}},
+        ScanCase{"CaseSensitiveText", "ABC aBc abc", "abc", T, false, true, 30000, {{8, 0, 8, 3}}},
+        ScanCase{"HighBytesCompareExactly", "\xc9\xe9", "\xe9", T, false, false, 30000, {{1, 0, 1, 1}}},
+        ScanCase{"LineEndsNulCrLfAndCrLf", "a\r\nb\rc\n\0d"s, "64", B, false, true, 30000, {{8, 4, 0, 1}}},
+        ScanCase{"CrLfAcrossAReadBoundary", "xxxxxxxxxxxxxxx\r\nneedle", "needle", T, false, true, 16,
+                 {{17, 1, 0, 6}}},
+        ScanCase{"LoneCrAtAReadBoundary", "xxxxxxxxxxxxxxx\rneedle", "needle", T, false, true, 16,
+                 {{16, 1, 0, 6}}},
+        ScanCase{"LinesLongerThanTheBufferAreDropped", "ab\nneedlezzzzzzzzzzzzzzzzzzzzzzzzzzzzzz\nneedle\n",
+                 "needle", T, false, true, 16, {{40, 2, 0, 6}}},
+        ScanCase{"StarGivesAOneByteHitAtEveryCharacter", "abc\n\nab", "z*", T, true, true, 30000,
+                 {{0, 0, 0, 1}, {1, 0, 1, 1}, {2, 0, 2, 1}, {5, 2, 0, 1}, {6, 2, 1, 1}}},
+        ScanCase{"EmptyLinesMatchAnchorsAlone", "a\n\nb\r\n\r\n", "^$", T, true, true, 30000,
+                 {{2, 1, 0, 1}, {6, 3, 0, 1}}},
+        ScanCase{"EndAnchorAloneMatchesOnlyEmptyLines", "abc\n\nx", "$", T, true, true, 30000, {{4, 1, 0, 1}}},
+        ScanCase{"EachSearchStartsAfterThePreviousHit", "aab", "^a", T, true, true, 30000,
+                 {{0, 0, 0, 1}, {1, 0, 1, 1}}},
+        ScanCase{"RegexCaseInsensitive", "xaAay", "a+", T, true, false, 30000, {{1, 0, 1, 3}}},
+        ScanCase{"RegexLinesAcrossReads", "0123456789abcd\nxx foo12 bar\n", "[a-z]+[0-9]", T, true, true, 16,
+                 {{18, 1, 3, 4}}},
+        ScanCase{"BinaryQueryOfSpacesFindsNothing", "  \n ", "   ", B, false, true, 30000, {}},
+        ScanCase{"TextPatternWithALineEndFindsNothing", "a\nb", "a\nb", T, false, true, 30000, {}}));
+
+TEST(SearchScanner, ParsesBinaryQueriesIntoBytes)
+{
+    using Bytes = std::vector<unsigned char>;
+    EXPECT_EQ(TsearchScanner::parseBinaryQuery("41 42"), (Bytes{0x41, 0x42}));
+    EXPECT_EQ(TsearchScanner::parseBinaryQuery("4142"), (Bytes{0x41, 0x42}));
+    EXPECT_EQ(TsearchScanner::parseBinaryQuery("A 1B"), (Bytes{0x0a, 0x1b}));
+    EXPECT_EQ(TsearchScanner::parseBinaryQuery("  41   4 "), (Bytes{0x41, 0x04}));
+    EXPECT_EQ(TsearchScanner::parseBinaryQuery("abc"), (Bytes{0xab, 0x0c}));
+    EXPECT_EQ(TsearchScanner::parseBinaryQuery("   "), Bytes{});
+}
+
+TEST(SearchScanner, SettingASearchFailsWithoutBuffersOrForQueriesTheDialogRefuses)
+{
+    TsearchScanner noBuffers(0);
+    EXPECT_FALSE(noBuffers.setSearch("abc", kSearchText, false, true));
+
+    TsearchScanner scanner(30000);
+    EXPECT_EQ(scanner.bufferSize(), 30000u);
+    EXPECT_TRUE(scanner.setSearch(std::string(127, 'x'), kSearchText, false, true));
+    EXPECT_FALSE(scanner.setSearch(std::string(128, 'x'), kSearchText, false, true));
+    EXPECT_FALSE(scanner.setSearch("a**", kSearchText, true, true));
+    // a refused search leaves the current one in force
+    EXPECT_EQ(scanner.query(), std::string(127, 'x'));
+}
+
+TEST(SearchScanner, TheSameSearchAgainIsFreeAndDoesNotRescanCompleteFiles)
+{
+    testing::ScratchDir dir;
+    const std::string path = dir.write("file", "one needle\ntwo needle\n");
+    TsearchScanner scanner;
+    ASSERT_TRUE(scanner.setSearch("needle", kSearchText, false, true));
+    const std::uint64_t generation = scanner.generation();
+    ContextSlot slot;
+    ASSERT_EQ(scanner.scanFile(path, slot.pContext, false, INT64_MAX), TsearchScanner::eSR_SCANNED);
+    const TsearchContext* context = slot.pContext;
+
+    ASSERT_TRUE(scanner.setSearch("needle", kSearchText, false, true));
+    EXPECT_EQ(scanner.generation(), generation);
+    EXPECT_EQ(scanner.scanFile(path, slot.pContext, true, 0), TsearchScanner::eSR_NOTHING);
+    EXPECT_EQ(slot.pContext, context);
+    EXPECT_EQ(slot.pContext->size(), 2u);
+}
+
+TEST(SearchScanner, AnotherSearchReplacesTheContext)
+{
+    testing::ScratchDir dir;
+    const std::string path = dir.write("file", "alpha beta\n");
+    TsearchScanner scanner;
+    ContextSlot slot;
+    ASSERT_TRUE(scanner.setSearch("alpha", kSearchText, false, true));
+    scanner.scanFile(path, slot.pContext, false, INT64_MAX);
+    // a flag alone makes it another search
+    ASSERT_TRUE(scanner.setSearch("alpha", kSearchText, false, false));
+    EXPECT_NE(scanner.generation(), 0u);
+    EXPECT_EQ(scanner.scanFile(path, slot.pContext, false, INT64_MAX), TsearchScanner::eSR_SCANNED);
+    ASSERT_NE(slot.pContext, nullptr);
+    EXPECT_FALSE(slot.pContext->caseSensitive);
+    EXPECT_EQ(slot.hits(), (Hits{{0, 0, 0, 5}}));
+}
+
+TEST(SearchScanner, WithoutASearchAScanOnlyClearsTheContext)
+{
+    testing::ScratchDir dir;
+    const std::string path = dir.write("file", "text");
+    TsearchScanner scanner;
+    ContextSlot slot;
+    slot.pContext = new TsearchContext("old", kSearchText, false, true);
+    EXPECT_EQ(scanner.scanFile(path, slot.pContext, false, INT64_MAX), TsearchScanner::eSR_SCANNED);
+    EXPECT_EQ(slot.pContext, nullptr);
+    EXPECT_FALSE(scanner.fileHoldsHit(path, slot.pContext));
+}
+
+TEST(SearchScanner, ScansOnlyAsFarAsAskedAndResumesWhereItStopped)
+{
+    testing::ScratchDir dir;
+    std::string contents;
+    for (int i = 0; i < 40; ++i)
+        contents += i % 7 == 3 ? "a needle here\r\n" : "nothing at all\r";
+    const std::string path = dir.write("file", contents);
+    TsearchScanner scanner(64);
+    ASSERT_TRUE(scanner.setSearch("needle", kSearchText, false, true));
+    const Hits whole = scanWhole(scanner, path);
+    ASSERT_EQ(whole.size(), 6u);
+
+    // stop-at-first-hit, again and again, adds up to the whole scan without repeats
+    ContextSlot slot;
+    std::size_t scans = 0;
+    while (!slot.pContext || !slot.pContext->complete) {
+        const std::size_t before = slot.hits().size();
+        ASSERT_EQ(scanner.scanFile(path, slot.pContext, true, 0), TsearchScanner::eSR_SCANNED);
+        ASSERT_TRUE(slot.pContext->complete || slot.pContext->size() > before);
+        ASSERT_LT(++scans, 100u);
+    }
+    EXPECT_GT(scans, 2u);
+    EXPECT_EQ(slot.hits(), whole);
+
+    // a target offset: scanned at least that far, and not again below the resume point
+    ContextSlot partial;
+    ASSERT_EQ(scanner.scanFile(path, partial.pContext, false, 200), TsearchScanner::eSR_SCANNED);
+    ASSERT_FALSE(partial.pContext->complete);
+    EXPECT_GE(partial.pContext->resumeOffset, 200);
+    for (const TsearchHit& hit : partial.hits())
+        EXPECT_LT(hit.offset + hit.length, partial.pContext->resumeOffset + 64);
+    EXPECT_EQ(scanner.scanFile(path, partial.pContext, false, 150), TsearchScanner::eSR_NOTHING);
+    ASSERT_EQ(scanner.scanFile(path, partial.pContext, false, INT64_MAX), TsearchScanner::eSR_SCANNED);
+    EXPECT_EQ(partial.hits(), whole);
+}
+
+TEST(SearchScanner, OpensOnlyRegularFilesAndNeverBlocks)
+{
+    testing::ScratchDir dir;
+    dir.write("sub/file", "x");
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    TsearchScanner scanner;
+    ASSERT_TRUE(scanner.setSearch("x", kSearchText, false, true));
+    for (const std::string& path : {fifo, dir.file("sub"), dir.file("missing")}) {
+        ContextSlot slot;
+        EXPECT_EQ(scanner.scanFile(path, slot.pContext, false, INT64_MAX), TsearchScanner::eSR_FAILED) << path;
+        ASSERT_NE(slot.pContext, nullptr);
+        EXPECT_TRUE(slot.pContext->empty());
+        EXPECT_FALSE(slot.pContext->complete);
+        EXPECT_FALSE(scanner.fileHoldsHit(path, slot.pContext)) << path;
+    }
+}
+
+TEST(SearchScanner, FileHoldsHitReusesWhatTheContextKnows)
+{
+    testing::ScratchDir dir;
+    const std::string path = dir.write("file", "needle\n");
+    TsearchScanner scanner;
+    ASSERT_TRUE(scanner.setSearch("needle", kSearchText, false, true));
+    ContextSlot slot;
+    EXPECT_TRUE(scanner.fileHoldsHit(path, slot.pContext));
+    // the file is gone, but its context already knows the answer
+    std::filesystem::remove(path);
+    EXPECT_TRUE(scanner.fileHoldsHit(path, slot.pContext));
+
+    const std::string without = dir.write("other", "nothing\n");
+    ContextSlot other;
+    EXPECT_FALSE(scanner.fileHoldsHit(without, other.pContext));
+    ASSERT_NE(other.pContext, nullptr);
+    EXPECT_TRUE(other.pContext->complete);
+}
+
+}  // namespace
+}  // namespace corvane
