@@ -90,6 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {{16, 1, 0, 6}}},
         ScanCase{"LinesLongerThanTheBufferAreDropped", "ab\nneedlezzzzzzzzzzzzzzzzzzzzzzzzzzzzzz\nneedle\n",
                  "needle", T, false, true, 16, {{40, 2, 0, 6}}},
+        // the carried 13 bytes and the first 3 of the next read are dropped; what follows
+        // is taken as the start of a line
+        ScanCase{"TheDroppedStretchIsNotSearched", "ab\n0123456789012abcdabc\nabc\n", "abc", T, false, true,
+                 16, {{20, 1, 1, 3}, {24, 2, 0, 3}}},
         ScanCase{"StarGivesAOneByteHitAtEveryCharacter", "abc\n\nab", "z*", T, true, true, 30000,
                  {{0, 0, 0, 1}, {1, 0, 1, 1}, {2, 0, 2, 1}, {5, 2, 0, 1}, {6, 2, 1, 1}}},
         ScanCase{"EmptyLinesMatchAnchorsAlone", "a\n\nb\r\n\r\n", "^$", T, true, true, 30000,
