@@ -29,8 +29,8 @@ std::string upperCased(std::string_view text)
 const unsigned char* findBytes(const unsigned char* data, std::size_t count,
                                const std::vector<unsigned char>& pattern)
 {
-    return static_cast<const unsigned char*>(
-        ::memmem(data, count, pattern.data(), pattern.size()));
+    const std::size_t at = findPattern(data, count, pattern.data(), pattern.size());
+    return at == count ? nullptr : data + at;
 }
 
 }  // namespace

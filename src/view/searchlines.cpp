@@ -1,6 +1,7 @@
 #include "view/searchlines.h"
 
 #include <bit>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -114,6 +115,36 @@ std::size_t findLastLineEnd(const unsigned char* data, std::size_t count)
             return i;
     }
     return count;
+}
+
+std::size_t findPattern(const unsigned char* data, std::size_t count, const unsigned char* pattern,
+                        std::size_t length)
+{
+    if (length > count)
+        return count;
+    if (length == 1) {
+        const void* found = std::memchr(data, pattern[0], count);
+        return found ? std::size_t(static_cast<const unsigned char*>(found) - data) : count;
+    }
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen candidate positions at a time: only where both the first and the last
+    // byte of the pattern sit does the middle get compared.
+    const __m128i first = _mm_set1_epi8(static_cast<char>(pattern[0]));
+    const __m128i last = _mm_set1_epi8(static_cast<char>(pattern[length - 1]));
+    for (; i + length - 1 + 16 <= count; i += 16) {
+        const __m128i starts = _mm_cmpeq_epi8(load(data + i), first);
+        const __m128i ends = _mm_cmpeq_epi8(load(data + i + length - 1), last);
+        for (unsigned bits = unsigned(_mm_movemask_epi8(_mm_and_si128(starts, ends))); bits != 0;
+             bits &= bits - 1) {
+            const std::size_t at = i + std::size_t(std::countr_zero(bits));
+            if (std::memcmp(data + at + 1, pattern + 1, length - 2) == 0)
+                return at;
+        }
+    }
+#endif
+    const void* found = ::memmem(data + i, count - i, pattern, length);
+    return found ? std::size_t(static_cast<const unsigned char*>(found) - data) : count;
 }
 
 void upperCaseAscii(unsigned char* data, std::size_t count)

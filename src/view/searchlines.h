@@ -32,6 +32,11 @@ std::size_t findLineEnd(const unsigned char* data, std::size_t count);
 // The index of the last line-end byte, or `count` when there is none.
 std::size_t findLastLineEnd(const unsigned char* data, std::size_t count);
 
+// The index of the first occurrence of the `length` bytes at `pattern`, or `count` when
+// there is none. `length` is at least 1.
+std::size_t findPattern(const unsigned char* data, std::size_t count, const unsigned char* pattern,
+                        std::size_t length);
+
 // Changes the ASCII letters a to z to upper case; every other byte stays.
 void upperCaseAscii(unsigned char* data, std::size_t count);
 
