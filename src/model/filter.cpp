@@ -1,5 +1,7 @@
 #include "model/filter.h"
 
+#include "model/fileent.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -124,6 +126,11 @@ bool Tfilter::match(std::string_view name) const
         included = true;
     }
     return included;
+}
+
+bool Tfilter::match(const TfileEntry& entry) const
+{
+    return match(entry.name());
 }
 
 }  // namespace corvane

@@ -28,6 +28,8 @@
 
 namespace corvane {
 
+class TfileEntry;
+
 class TRegexp {
 public:
     // Compile statuses.
@@ -137,6 +139,7 @@ public:
     // Whether a file name (lower case, no directory part) passes: some inclusion
     // pattern matches it and no exclusion pattern does.
     bool match(std::string_view name) const;
+    bool match(const TfileEntry& entry) const;
 
     // Translates one wildcard pattern, compiles it and puts it at the front.
     bool addPattern(std::string_view piece);

@@ -1,5 +1,7 @@
 #include "view/search.h"
 
+#include "model/fileent.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -200,6 +202,16 @@ bool TsearchScanner::fileHoldsHit(const std::string& hostPath, TsearchContext*& 
         return !context->empty();
     scanFile(hostPath, context, true, 0);
     return context && !context->empty();
+}
+
+int TsearchScanner::scanFile(TfileEntry& entry, bool stopAtFirstHit, std::int64_t targetOffset)
+{
+    return scanFile(entry.hostPath(), entry.pSearchContext, stopAtFirstHit, targetOffset);
+}
+
+bool TsearchScanner::fileHoldsHit(TfileEntry& entry)
+{
+    return fileHoldsHit(entry.hostPath(), entry.pSearchContext);
 }
 
 void TsearchScanner::resetPosition(const TsearchContext& context)

@@ -27,6 +27,8 @@
 
 namespace corvane {
 
+class TfileEntry;
+
 inline constexpr std::string_view kUnableToSetSearchContext = "Unable to set search context.";
 
 class TsearchScanner {
@@ -80,6 +82,10 @@ public:
     // Whether the file holds at least one hit of the current search, scanning only when
     // its context cannot tell yet.
     bool fileHoldsHit(const std::string& hostPath, TsearchContext*& context);
+
+    // The same for a file entry of the image: its host path and its pSearchContext.
+    int scanFile(TfileEntry& entry, bool stopAtFirstHit, std::int64_t targetOffset);
+    bool fileHoldsHit(TfileEntry& entry);
 
     // The bytes of a Binary query: pairs of hex digits; a space closes a byte that has
     // only one digit, and so does the end of the query.

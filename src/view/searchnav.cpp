@@ -2,6 +2,8 @@
 
 #include "view/search.h"
 
+#include "model/fileent.h"
+
 #include <algorithm>
 
 namespace corvane {
@@ -122,6 +124,21 @@ TsearchStepResult TsearchNavigator::previous(TsearchContext* context, std::int64
     }
     current = std::prev(target.base());
     return found(*target);
+}
+
+int TsearchNavigator::scanTo(TfileEntry& entry, std::int64_t targetOffset)
+{
+    return scanTo(entry.hostPath(), entry.pSearchContext, targetOffset);
+}
+
+TsearchStepResult TsearchNavigator::next(TfileEntry& entry, std::int64_t base)
+{
+    return next(entry.hostPath(), entry.pSearchContext, base);
+}
+
+TsearchStepResult TsearchNavigator::previous(TfileEntry& entry, std::int64_t base)
+{
+    return previous(entry.pSearchContext, base);
 }
 
 std::int64_t TsearchNavigator::textTopEndingAt(const TsearchHit& hit, std::int64_t pageHeight)

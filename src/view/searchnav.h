@@ -14,6 +14,7 @@
 
 namespace corvane {
 
+class TfileEntry;
 class TsearchScanner;
 
 inline constexpr std::string_view kSearchResultsCaption = "Search Results";
@@ -55,6 +56,11 @@ public:
     // The last hit before `base` among the hits already found; when there is none the
     // cursor goes back to the first hit and the answer is eSS_FIRST_HIT.
     TsearchStepResult previous(TsearchContext* context, std::int64_t base);
+
+    // The same for a file entry of the image: its host path and its pSearchContext.
+    int scanTo(TfileEntry& entry, std::int64_t targetOffset);
+    TsearchStepResult next(TfileEntry& entry, std::int64_t base);
+    TsearchStepResult previous(TfileEntry& entry, std::int64_t base);
 
     // Whether the cursor stands on a hit of the current search, and which.
     bool hasCursor(const TsearchContext* context) const;

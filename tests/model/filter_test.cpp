@@ -1,5 +1,7 @@
 #include "model/filter.h"
 
+#include "model/model_support.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -152,6 +154,17 @@ TEST(Filter, CopiedPatternsOwnTheirOwnExpressions)
     filter.set("*.doc");
     EXPECT_TRUE(copy.match("a.txt"));
     EXPECT_FALSE(copy.match("a.doc"));
+}
+
+TEST(Filter, MatchesAFileEntryByItsLowerCaseName)
+{
+    testing::MemoryDrive drive;
+    const TfileEntry entry(&drive.root(), testing::fileRecord("READ ME.TXT"), 0);
+    Tfilter filter;
+    ASSERT_TRUE(filter.set("read?me.txt"));
+    EXPECT_TRUE(filter.match(entry));
+    ASSERT_TRUE(filter.set("*.txt"));
+    EXPECT_FALSE(filter.match(entry));
 }
 
 }  // namespace

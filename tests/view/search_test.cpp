@@ -1,6 +1,8 @@
 #include "view/search.h"
 
+#include "model/model_support.h"
 #include "support/scratchdir.h"
+#include "view/searchnav.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +252,25 @@ TEST(SearchScanner, FileHoldsHitReusesWhatTheContextKnows)
     EXPECT_FALSE(scanner.fileHoldsHit(without, other.pContext));
     ASSERT_NE(other.pContext, nullptr);
     EXPECT_TRUE(other.pContext->complete);
+}
+
+TEST(SearchScanner, ScansAFileEntryThroughItsHostPathAndOwnContext)
+{
+    testing::ScratchDir dir;
+    dir.write("Notes.TXT", "first\nsecond Needle\n");
+    testing::MemoryDrive drive(dir.path().string());
+    TfileEntry entry(&drive.root(), testing::fileRecord("Notes.TXT"), 0);
+    TsearchScanner scanner;
+    ASSERT_TRUE(scanner.setSearch("needle", kSearchText, false, false));
+    EXPECT_TRUE(scanner.fileHoldsHit(entry));
+    ASSERT_NE(entry.pSearchContext, nullptr);
+    // the first read took the whole file: nothing is left to scan
+    EXPECT_EQ(scanner.scanFile(entry, false, INT64_MAX), TsearchScanner::eSR_NOTHING);
+    EXPECT_EQ(Hits(entry.pSearchContext->begin(), entry.pSearchContext->end()), (Hits{{13, 1, 7, 6}}));
+
+    TsearchNavigator navigator(scanner, eSU_LINES);
+    EXPECT_EQ(navigator.next(entry, 0).hit.line, 1);
+    EXPECT_EQ(navigator.previous(entry, 1).step, eSS_FIRST_HIT);
 }
 
 }  // namespace
