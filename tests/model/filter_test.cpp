@@ -159,12 +159,12 @@ TEST(Filter, CopiedPatternsOwnTheirOwnExpressions)
 TEST(Filter, MatchesAFileEntryByItsLowerCaseName)
 {
     testing::MemoryDrive drive;
-    const TfileEntry entry(&drive.root(), testing::fileRecord("READ ME.TXT"), 0);
+    const auto entry = testing::makeFile(&drive.root(), testing::fileRecord("READ ME.TXT"));
     Tfilter filter;
     ASSERT_TRUE(filter.set("read?me.txt"));
-    EXPECT_TRUE(filter.match(entry));
+    EXPECT_TRUE(filter.match(*entry));
     ASSERT_TRUE(filter.set("*.txt"));
-    EXPECT_FALSE(filter.match(entry));
+    EXPECT_FALSE(filter.match(*entry));
 }
 
 }  // namespace

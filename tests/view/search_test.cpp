@@ -259,7 +259,8 @@ TEST(SearchScanner, ScansAFileEntryThroughItsHostPathAndOwnContext)
     testing::ScratchDir dir;
     dir.write("Notes.TXT", "first\nsecond Needle\n");
     testing::MemoryDrive drive(dir.path().string());
-    TfileEntry entry(&drive.root(), testing::fileRecord("Notes.TXT"), 0);
+    const auto file = testing::makeFile(&drive.root(), testing::fileRecord("Notes.TXT"));
+    TfileEntry& entry = *file;
     TsearchScanner scanner;
     ASSERT_TRUE(scanner.setSearch("needle", kSearchText, false, false));
     EXPECT_TRUE(scanner.fileHoldsHit(entry));
