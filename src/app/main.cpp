@@ -1,16 +1,3 @@
-#include "ui/fatalreport.h"
+#include "app/application.h"
 
-#include <QApplication>
-#include <QMainWindow>
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Corvane"));
-    corvane::installFatalMessageBox();
-
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("Corvane"));
-    frame.show();
-    return QApplication::exec();
-}
+int main(int argc, char** argv) { return corvane::OwlMain(argc, argv); }

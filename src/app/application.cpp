@@ -1,0 +1,65 @@
+#include "app/application.h"
+
+#include "app/emptyclient.h"
+#include "app/frame.h"
+#include "app/singleinstance.h"
+#include "ui/fatalreport.h"
+#include "ui/globals.h"
+#include "ui/keylayer.h"
+#include "ui/messages.h"
+
+namespace corvane {
+
+TcorvaneApplication::TcorvaneApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Corvane"));
+    setWindowIcon(corvaneIcon());
+    registerMessages();
+    installKeyLayer();
+    installFatalMessageBox();
+    globals = std::make_unique<Tglobals>();
+}
+
+TcorvaneApplication::~TcorvaneApplication()
+{
+    frame.reset();     // every window, and with the client the hook and the help file
+    instance.reset();
+    globals.reset();   // writes the histories and the settings back
+}
+
+bool TcorvaneApplication::InitInstance()
+{
+    instance = std::make_unique<TsingleInstance>();
+    if (instance->askRunningCopy())
+        return false;
+    instance->listen([this] {
+        if (frame != nullptr)
+            frame->comeForward();
+    });
+    InitMainWindow();
+    return true;
+}
+
+void TcorvaneApplication::InitMainWindow()
+{
+    frame = std::make_unique<TcorvaneFrameWindow>();
+    auto* client = new TemptyClientWindow;
+    frame->setClientWindow(client);
+    frame->showMaximized();
+    client->setFocus(Qt::OtherFocusReason);
+}
+
+int TcorvaneApplication::Run()
+{
+    if (!InitInstance())
+        return 0;
+    return exec();
+}
+
+int OwlMain(int argc, char** argv)
+{
+    TcorvaneApplication application(argc, argv);
+    return application.Run();
+}
+
+}  // namespace corvane
