@@ -8,6 +8,8 @@
 #include "ui/keylayer.h"
 #include "ui/messages.h"
 
+#include <QScreen>
+
 namespace corvane {
 
 TcorvaneApplication::TcorvaneApplication(int& argc, char** argv) : QApplication(argc, argv)
@@ -45,6 +47,9 @@ void TcorvaneApplication::InitMainWindow()
     frame = std::make_unique<TcorvaneFrameWindow>();
     auto* client = new TemptyClientWindow;
     frame->setClientWindow(client);
+    // The restored size, and the maximised one where no window manager maximises it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        frame->setGeometry(screen->availableGeometry());
     frame->showMaximized();
     client->setFocus(Qt::OtherFocusReason);
 }

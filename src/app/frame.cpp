@@ -30,8 +30,7 @@ TcorvaneFrameWindow::TcorvaneFrameWindow() : Twindow(nullptr, Qt::Window)
     layout->setSpacing(0);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive)
-                    programActivated();
+                EvActivateApp(state == Qt::ApplicationActive);
             });
 }
 
@@ -74,10 +73,10 @@ void TcorvaneFrameWindow::changeEvent(QEvent* event)
     }
 }
 
-void TcorvaneFrameWindow::programActivated()
+void TcorvaneFrameWindow::EvActivateApp(bool active)
 {
     TlaunchWait* wait = launchWait();
-    if (wait == nullptr)
+    if (!active || wait == nullptr)
         return;
     if (wait->isWaiting())
         postActivateWaitForApp(this);

@@ -26,6 +26,9 @@ public:
     // raises it and gives it the keyboard.
     void comeForward();
 
+    // The program became the active one (or stopped being it). While a launched program
+    // is waited for, activation posts "ActivateWaitForAppMsg"; a finished wait is dropped.
+    void EvActivateApp(bool active);
     void EvActivateWaitForApp() override;
 
 protected:
@@ -33,9 +36,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The program became the active one: a running wait hands the foreground on.
-    void programActivated();
-
     QWidget* client = nullptr;
     bool maximisedBeforeMinimise = false;
 };

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# End-to-end test of start-up, help, the single-instance rule and shutdown.
+# Usage: startup.sh PATH_TO_CORVANE
+# Runs the built program on an Xvfb display of its own, types like a person with xdotool,
+# and checks what the program leaves in its settings folder.
+set -euo pipefail
+corvane=${1:?usage: startup.sh PATH_TO_CORVANE}
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$work"/*.log; do [[ -s "$log" ]] && { echo "--- $log" >&2; cat "$log" >&2; }; done
+    exit 1
+}
+
+# Waits up to $2 seconds for a visible window whose name matches $1 and prints its id.
+wait_for_window() {
+    local pattern=$1 seconds=$2 id
+    for ((i = 0; i < seconds * 10; i++)); do
+        id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)
+        [[ -n "$id" ]] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits up to $2 seconds for process $1 (a child of this shell) to end; sets exit_status.
+exit_status=
+wait_for_exit() {
+    local pid=$1 seconds=$2
+    for ((i = 0; i < seconds * 10; i++)); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            exit_status=0
+            wait "$pid" || exit_status=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# The program's top-most window (xwininfo lists the top first).
+topmost() { xwininfo -root -tree | grep -m 1 -oE '0x[0-9a-f]+ "Corvane( Help)?"' | cut -d' ' -f1; }
+
+# A settings folder, a runtime folder and a display of this test's own.
+export CORVANE_HOME=$work/home
+export XDG_RUNTIME_DIR=$work/run
+export XDG_CONFIG_HOME=$work/config
+mkdir -p "$CORVANE_HOME" "$XDG_CONFIG_HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for ((i = 0; i < 100; i++)); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+[[ -s "$work/display" ]] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n 1 "$work/display")
+
+# 1. The program starts and its window titled "Corvane" appears.
+"$corvane" >"$work/first.log" 2>&1 &
+first=$!
+pids+=("$first")
+frame=$(wait_for_window '^Corvane$' 30) || fail "no window titled Corvane appeared"
+
+# 2. F1 opens the help window.
+xdotool windowfocus --sync "$frame"
+sleep 0.3
+xdotool key F1
+help=$(wait_for_window '^Corvane Help$' 10) || fail "F1 did not open the help window"
+
+# 3. A second start ends at once, and the first comes forward.
+[[ $(topmost) != "$(printf '0x%x' "$frame")" ]] || fail "the help window did not open on top"
+start=$(date +%s)
+"$corvane" >"$work/second.log" 2>&1 &
+second=$!
+pids+=("$second")
+wait_for_exit "$second" 15 || fail "the second copy did not end"
+[[ "$exit_status" == 0 ]] || fail "the second copy ended with status $exit_status"
+(( $(date +%s) - start < 10 )) || fail "the second copy took too long to end"
+[[ $(xdotool search --onlyvisible --name '^Corvane$' | wc -l) == 1 ]] ||
+    fail "the second copy showed a window"
+# Coming forward raises the frame above the help window.
+frame_hex=$(printf '0x%x' "$frame")
+for ((i = 0; i < 50; i++)); do
+    [[ $(topmost) == "$frame_hex" ]] && break
+    sleep 0.1
+done
+[[ $(topmost) == "$frame_hex" ]] || fail "the first copy did not come forward"
+kill -0 "$first" || fail "the first copy ended"
+
+# 4. Closing the frame (Alt+F4) ends the program, help window and all.
+xdotool key alt+F4
+wait_for_exit "$first" 15 || fail "closing the frame did not end the program"
+[[ "$exit_status" == 0 ]] || fail "the program ended with status $exit_status"
+
+# 5. The settings and the six history files were written.
+ini=$CORVANE_HOME/corvane.ini
+[[ -f "$ini" ]] || fail "no corvane.ini"
+for key in QuickDialogs=1 ShowHints=0 HistorySize=20 FileDisplay=2 Regex=1 CaseSensitive=1; do
+    grep -qx "$key" "$ini" || fail "corvane.ini lacks $key"
+done
+grep -qx '\[Global\]' "$ini" && grep -qx '\[Search\]' "$ini" || fail "corvane.ini lacks a section"
+for file in cvfilesp cvsearch cvmakdir cvtarget cvfilnam cvcomp; do
+    [[ -f "$CORVANE_HOME/$file.hst" ]] || fail "no $file.hst"
+done
+echo "e2e startup: passed"
