@@ -24,7 +24,7 @@ function(corvane_library name)
   if(NOT sources)
     # A subsystem without code yet still builds a (empty) library, so links stay stable.
     set(sources ${CMAKE_CURRENT_BINARY_DIR}/empty.cpp)
-    file(WRITE ${sources} "")
+    file(CONFIGURE OUTPUT ${sources} CONTENT "// This subsystem has no sources yet.\n")
   endif()
   add_library(${target} STATIC ${sources} ${headers})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -1,4 +1,5 @@
 #include "model/dirent.h"
+#include "platform/ascii.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,16 +15,6 @@
 namespace corvane {
 
 namespace {
-
-std::string lowerCase(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
 
 bool nameBefore(const TdirEntry* a, const TdirEntry* b) { return a->name < b->name; }
 
@@ -146,7 +137,7 @@ void TdirSortedList::flush()
 
 TdirEntry::TdirEntry(TdirEntry* parent, std::string_view entryName, std::int32_t entryLevel,
                      Tdisk* disk)
-    : name(lowerCase(entryName)), level(entryLevel), pParent(parent), pDisk(disk)
+    : name(lowerAscii(entryName)), level(entryLevel), pParent(parent), pDisk(disk)
 {
     if (parent == nullptr) {
         path = disk != nullptr ? std::string(1, static_cast<char>('a' + disk->driveIndex)) + ":"

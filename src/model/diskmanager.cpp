@@ -1,4 +1,5 @@
 #include "model/diskmanager.h"
+#include "platform/ascii.h"
 
 #include "model/dirent.h"
 #include "model/disk.h"
@@ -16,14 +17,6 @@ namespace corvane {
 
 namespace {
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowerAscii(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](char c) { return lowerAscii(c); });
-    return text;
-}
-
 // The name on the disk of a directory entry known by its lower-case name: the name spelled
 // the same when it exists, else the single one whose lower-case form is that name.
 std::optional<std::string> onDiskName(const std::string& parentHostPath, const std::string& name)
@@ -38,7 +31,7 @@ std::optional<std::string> onDiskName(const std::string& parentHostPath, const s
             return;
         if (record.name == name)
             exact = std::string(record.name);
-        else if (lowerAscii(std::string(record.name)) == name)
+        else if (lowerAscii(record.name) == name)
             folded.emplace_back(record.name);
     });
     if (exact)

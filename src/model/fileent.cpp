@@ -1,4 +1,5 @@
 #include "model/fileent.h"
+#include "platform/ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -12,8 +13,6 @@
 namespace corvane {
 
 namespace {
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::int64_t powerOfTen(int exponent)
 {
@@ -84,8 +83,6 @@ std::string formatGroupedNumber(std::int64_t value, int width)
 }
 
 namespace {
-
-bool isUpperAscii(char c) { return c >= 'A' && c <= 'Z'; }
 
 // The local time cache in one word: 16 bits of year, then the smaller fields.
 std::uint64_t packCalendarTime(const CalendarTime& time)

@@ -1,4 +1,5 @@
 #include "model/filter.h"
+#include "platform/ascii.h"
 
 #include "model/fileent.h"
 
@@ -48,9 +49,7 @@ bool Tfilter::set(std::string_view text)
         return true;
     }
 
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+    const std::string lower = lowerAscii(text);
 
     // Pieces end at a space; a run of spaces separates two pieces, and the text's end
     // ends the list, so only leading spaces leave an (empty) piece behind.

@@ -1,4 +1,5 @@
 #include "model/filter.h"
+#include "platform/ascii.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,23 +10,7 @@ namespace {
 
 constexpr int kClassUnits = 17;
 
-unsigned char upperAscii(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
 bool isOctalDigit(char c) { return c >= '0' && c <= '7'; }
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Reads the escape whose backslash is at `pos` and returns the character it stands for;
 // `pos` ends after the escape. An escape that needs more characters than the text holds
@@ -36,7 +21,7 @@ unsigned char readEscape(std::string_view text, std::size_t& pos)
     if (pos >= text.size())
         return '\\';
     const char c = text[pos++];
-    switch (upperAscii(static_cast<unsigned char>(c))) {
+    switch (static_cast<unsigned char>(upperAscii(c))) {
     case 'S':
         return ' ';
     case 'T':
@@ -54,13 +39,13 @@ unsigned char readEscape(std::string_view text, std::size_t& pos)
     case '^':
         if (pos >= text.size())
             return '^';
-        return static_cast<unsigned char>(upperAscii(static_cast<unsigned char>(text[pos++])) - 64);
+        return static_cast<unsigned char>(static_cast<unsigned char>(upperAscii(text[pos++])) - 64);
     case 'X': {
-        if (pos >= text.size() || hexValue(text[pos]) < 0)
+        if (pos >= text.size() || hexDigitValue(text[pos]) < 0)
             return static_cast<unsigned char>(c);
         int value = 0;
-        for (int digits = 0; digits < 3 && pos < text.size() && hexValue(text[pos]) >= 0; ++digits)
-            value = value * 16 + hexValue(text[pos++]);
+        for (int digits = 0; digits < 3 && pos < text.size() && hexDigitValue(text[pos]) >= 0; ++digits)
+            value = value * 16 + hexDigitValue(text[pos++]);
         return static_cast<unsigned char>(value);
     }
     default:

@@ -1,4 +1,5 @@
 #include "view/search.h"
+#include "platform/ascii.h"
 
 #include "model/fileent.h"
 
@@ -9,17 +10,6 @@
 namespace corvane {
 
 namespace {
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::string upperCased(std::string_view text)
 {
@@ -65,7 +55,7 @@ std::vector<unsigned char> TsearchScanner::parseBinaryQuery(std::string_view que
     std::vector<unsigned char> bytes;
     int open = -1;  // the high nibble of a byte still open
     for (const char c : query) {
-        const int digit = hexDigit(c);
+        const int digit = hexDigitValue(c);
         if (digit >= 0 && open < 0) {
             open = digit;
         } else if (digit >= 0) {

@@ -11,6 +11,7 @@
 #include "model/disk.h"
 #include "model/fileent.h"
 #include "platform/dirlist.h"
+#include "support/scopedtimezone.h"
 
 namespace corvane::testing {
 
@@ -43,32 +44,6 @@ inline FileTime utcFileTime(int year, int month, int day, int hour, int minute, 
     date.tm_sec = second;
     return fileTimeFromTimespec(timespec{timegm(&date), 0});
 }
-
-// Runs a test body under a given TZ and restores the previous zone afterwards.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ")) {
-            hadZone_ = true;
-            previous_ = old;
-        }
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (hadZone_)
-            setenv("TZ", previous_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool hadZone_ = false;
-    std::string previous_;
-};
 
 // A drive C: whose host directory is `host`, with a root entry and no listing read.
 struct MemoryDrive {

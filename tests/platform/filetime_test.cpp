@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scopedtimezone.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -9,32 +11,6 @@
 
 namespace corvane {
 namespace {
-
-// Runs a test body under a given TZ and restores the previous zone afterwards.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ")) {
-            hadZone = true;
-            previous = old;
-        }
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (hadZone)
-            setenv("TZ", previous.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool hadZone = false;
-    std::string previous;
-};
 
 TEST(FileTime, UnixEpochIsTheKnownOffsetFrom1601)
 {
@@ -59,7 +35,7 @@ TEST(FileTime, RoundTripsThroughTimespec)
 
 TEST(FileTime, LocalTimeAppliesTheDaylightRuleOfTheFilesOwnDate)
 {
-    ScopedTimeZone zone("Europe/Berlin");
+    testing::ScopedTimeZone zone("Europe/Berlin");
     // 1995-07-28 21:25:02 UTC is summer time in Berlin (UTC+2), 1995-01-28 is winter (UTC+1).
     CalendarTime summer;
     ASSERT_TRUE(localCalendarTime(fileTimeFromTimespec(timespec{806966702, 0}), summer));
