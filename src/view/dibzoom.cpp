@@ -32,10 +32,23 @@ std::vector<int> sourceColumns(int sourceWidth, int targetWidth)
     return columns;
 }
 
-void unpackIndexedRow(const TpackedDib& dib, int y, std::vector<std::uint8_t>& indices)
+// The colour indices of a stored row of bit count 1, 4 or 8, one byte each.
+void unpackIndexedRow(const std::uint8_t* row, int width, int bitCount, std::vector<std::uint8_t>& indices)
 {
-    for (int x = 0; x < dib.width(); ++x)
-        indices[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(dib.pixelIndex(x, y));
+    std::uint8_t* out = indices.data();
+    switch (bitCount) {
+    case 1:
+        for (int x = 0; x < width; ++x)
+            out[x] = static_cast<std::uint8_t>((row[x / 8] >> (7 - x % 8)) & 1);
+        break;
+    case 4:
+        for (int x = 0; x < width; ++x)
+            out[x] = static_cast<std::uint8_t>((row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F);
+        break;
+    default:
+        std::memcpy(out, row, static_cast<std::size_t>(width));
+        break;
+    }
 }
 
 }  // namespace
@@ -63,23 +76,30 @@ TpackedDib ZoomDIB(TpackedDib dib, int horizontalPercent, int verticalPercent)
     const std::size_t pixelBytes = static_cast<std::size_t>(bitCount) / 8;
     std::vector<std::uint8_t> sourceIndices(indexed ? static_cast<std::size_t>(width) : 0);
     std::vector<std::uint8_t> targetIndices(indexed ? static_cast<std::size_t>(targetWidth) : 0);
-    int unpackedRow = -1;
+    int previousSourceY = -1;
     for (int y = 0; y < targetHeight; ++y) {
         const int sourceY = static_cast<int>(static_cast<std::int64_t>(y) * height / targetHeight);
-        const std::uint8_t* source = dib.row(sourceY);
         std::uint8_t* target = zoomed.row(y);
+        if (sourceY == previousSourceY) {
+            // The same source row again gives the same target row.
+            std::memcpy(target, zoomed.row(y - 1), zoomed.stride());
+            continue;
+        }
+        previousSourceY = sourceY;
+        const std::uint8_t* source = dib.row(sourceY);
+        if (targetWidth == width) {
+            std::memcpy(target, source, zoomed.stride());
+            continue;
+        }
         if (!indexed) {
             for (int x = 0; x < targetWidth; ++x)
                 std::memcpy(target + pixelBytes * static_cast<std::size_t>(x),
                             source + pixelBytes * static_cast<std::size_t>(columns[x]), pixelBytes);
             continue;
         }
-        if (sourceY != unpackedRow) {
-            unpackIndexedRow(dib, sourceY, sourceIndices);
-            for (int x = 0; x < targetWidth; ++x)
-                targetIndices[static_cast<std::size_t>(x)] = sourceIndices[static_cast<std::size_t>(columns[x])];
-            unpackedRow = sourceY;
-        }
+        unpackIndexedRow(source, width, bitCount, sourceIndices);
+        for (int x = 0; x < targetWidth; ++x)
+            targetIndices[static_cast<std::size_t>(x)] = sourceIndices[static_cast<std::size_t>(columns[x])];
         packDibRow(targetIndices.data(), targetWidth, bitCount, target);
     }
     return zoomed;
