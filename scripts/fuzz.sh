@@ -12,7 +12,7 @@ seconds=${1:-${CORVANE_FUZZ_SECONDS:-30}}
 build=$root/build/fuzz
 
 echo "== fuzz: build"
-CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -G Ninja >/dev/null
+CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -G "Unix Makefiles" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
 seeds=$(mktemp -d)
