@@ -12,6 +12,11 @@ seconds=${1:-${CORVANE_FUZZ_SECONDS:-30}}
 build=$root/build/fuzz
 
 echo "== fuzz: build"
+# A build folder made with another generator or compiler is made anew.
+cache=$build/CMakeCache.txt
+if [[ -f $cache ]] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Unix Makefiles$' "$cache"; then
+    rm -rf "$build"
+fi
 CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -G "Unix Makefiles" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
