@@ -106,6 +106,24 @@ std::size_t RegularFileReader::read(void* buffer, std::size_t count)
     return done;
 }
 
+bool RegularFileReader::readAt(std::int64_t offset, void* buffer, std::size_t count)
+{
+    if (descriptor < 0 || offset < 0)
+        return false;
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(descriptor, out + done, count - done,
+                                    static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
 int RegularFileReader::releaseDescriptor()
 {
     fileSize = 0;

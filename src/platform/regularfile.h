@@ -1,6 +1,6 @@
 #pragma once
 
-// Reading a regular file without ever blocking on open: the file is opened non-blocking
+// Reading a regular file, in sequence or at chosen offsets, without ever blocking on open: the file is opened non-blocking
 // and checked on its descriptor, so a FIFO, a device, a socket or a directory is refused
 // before anything waits on it, and no rename between a check and the open can slip one in.
 
@@ -36,6 +36,10 @@ public:
     // Reads up to `count` bytes, retrying interrupted and partial reads; fewer bytes
     // than asked only at the end of the file or on a read error.
     std::size_t read(void* buffer, std::size_t count);
+
+    // Reads exactly `count` bytes starting at `offset`, leaving the sequential position
+    // alone; false on a read error or when the file ends first.
+    bool readAt(std::int64_t offset, void* buffer, std::size_t count);
 
     // The file's size when it was opened.
     std::int64_t size() const { return fileSize; }

@@ -15,7 +15,7 @@
 
 #include "model/filter.h"
 #include "model/searchcontext.h"
-#include "platform/positionedread.h"
+#include "platform/regularfile.h"
 #include "view/searchlines.h"
 
 #include <cstddef>
@@ -126,7 +126,7 @@ private:
     std::int64_t bufferOffset = 0;  // file offset of the read buffer's first byte
     TlineState lines;
     TsearchContext* pContext = nullptr;  // the context being filled
-    PositionedReader file;
+    RegularFileReader file;
 };
 
 }  // namespace corvane
