@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include "app/emptyclient.h"
+#include "app/corvanewnd.h"
 #include "app/frame.h"
 #include "app/singleinstance.h"
 #include "ui/fatalreport.h"
@@ -45,7 +45,7 @@ bool TcorvaneApplication::InitInstance()
 void TcorvaneApplication::InitMainWindow()
 {
     frame = std::make_unique<TcorvaneFrameWindow>();
-    auto* client = new TemptyClientWindow;
+    auto* client = new TcorvaneWindow;
     frame->setClientWindow(client);
     // The restored size, and the maximised one where no window manager maximises it.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
