@@ -321,9 +321,8 @@ int TdiskWindow::resyncIfChanged()
     } else if (inFileMode() || branchMode != 0 || showAll != 0 || taggedOnly != 0) {
         resetToTree();
     }
-    // The statistics window may count entries of the old image: point it at the new one.
-    if (inactive == 0 && isVisible() && pGlobals != nullptr && pGlobals->infoWindow != nullptr &&
-        pGlobals->infoWindow->disk == disk)
+    // The active window's statistics may count entries of the old image, or another disk.
+    if (inactive == 0 && isVisible())
         pointStatisticsOnFocus();
     treeList->update();
     fileWindow->update();

@@ -1,0 +1,378 @@
+// The client window: the layout of the main screen, single and split mode, switching panes
+// and disks, the log dialog and the keys that belong to no single window.
+
+#include "app/corvanewnd.h"
+
+#include "app/frame.h"
+#include "browse/diskwnd.h"
+#include "browse/filewnd.h"
+#include "browse/hintwnd.h"
+#include "browse/infownd.h"
+#include "browse/logdiskdialog.h"
+#include "model/dirent.h"
+#include "model/disk.h"
+#include "platform/drives.h"
+#include "support/keysender.h"
+#include "support/scratchdir.h"
+#include "support/scriptedseam.h"
+#include "ui/globals.h"
+#include "ui/keylayer.h"
+#include "ui/messages.h"
+#include "ui/title.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace corvane {
+namespace {
+
+using testing::ScratchDir;
+
+constexpr int kDriveT = 'T' - 'A';
+constexpr int kDriveU = 'U' - 'A';
+constexpr int kDriveV = 'V' - 'A';
+
+class ClientWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerMessages();
+        installKeyLayer();
+        drives.write("t/alpha/a.txt", "a");
+        drives.write("t/beta/b.txt", "b");
+        drives.write("t/root.txt", "r");
+        drives.write("u/other/c.txt", "c");
+        TdriveSources sources;
+        sources.mountInfo = drives.file("no-mountinfo");
+        sources.iniFile = drives.write("drives.ini", "[Drives]\nT=" + drives.file("t") +
+                                                         "\nU=" + drives.file("u") +
+                                                         "\nV=" + drives.file("v") + "\n");
+        installDriveMap(TdriveMap::build(sources));
+        // The start-up drive is the one holding the working directory.
+        previousDirectory = std::filesystem::current_path();
+        std::filesystem::current_path(drives.file("t/alpha"));
+
+        globals = std::make_unique<Tglobals>(settings.path().string());
+        frame = std::make_unique<TcorvaneFrameWindow>();
+        client = new TcorvaneWindow;
+        frame->setClientWindow(client);
+        frame->resize(1000, 700);
+        ASSERT_TRUE(test::showWithFocus(*frame, client->diskWindow1));
+    }
+
+    void TearDown() override
+    {
+        frame.reset();
+        globals.reset();
+        std::filesystem::current_path(previousDirectory);
+        installDriveMap(TdriveMap());
+    }
+
+    void press(int key, Qt::KeyboardModifiers modifiers = {}, const QString& text = {})
+    {
+        test::sendKey(*frame, key, modifiers, text);
+    }
+
+    // A disk of the map, read like the start-up drive, among the logged disks.
+    Tdisk* logDisk(int driveIndex)
+    {
+        auto* disk = new Tdisk(driveIndex);
+        disk->log(0x3);
+        globals->diskManager.add(disk);
+        return disk;
+    }
+
+    std::string pathOf(TdiskWindow* window)
+    {
+        std::string path;
+        window->currentPath(path);
+        return path;
+    }
+
+    ScratchDir settings;
+    ScratchDir drives;
+    std::filesystem::path previousDirectory;
+    std::unique_ptr<Tglobals> globals;
+    std::unique_ptr<TcorvaneFrameWindow> frame;
+    TcorvaneWindow* client = nullptr;
+};
+
+struct TlayoutCase {
+    std::int32_t mode;
+    bool showHints;
+    QRect disk1, disk2, info, hint;
+};
+
+TEST(ClientLayout, PlacesTheWindowsEdgeToEdgeWithThreePixelsBetween)
+{
+    // 1000 x 700 pixels, a hint window 50 high and a statistics window 150 wide.
+    const auto edges = [](int left, int top, int right, int bottom) {
+        return QRect(QPoint(left, top), QPoint(right, bottom));
+    };
+    const TlayoutCase cases[] = {
+        {1, false, edges(-1, -1, 847, 695), {}, edges(851, -1, 1000, 695), {}},
+        {1, true, edges(-1, -1, 847, 648), {}, edges(851, -1, 1000, 648), edges(-2, 652, 1001, 701)},
+        {2, false, edges(-1, -1, 489, 695), edges(493, -1, 1000, 695), {}, {}},
+        {2, true, edges(-1, -1, 489, 648), edges(493, -1, 1000, 648), {}, edges(-2, 652, 1001, 701)},
+    };
+    for (const TlayoutCase& test : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << test.mode << " hints " << test.showHints);
+        const TclientLayout layout = TclientLayout::compute(1000, 700, test.mode, test.showHints, 50, 150);
+        EXPECT_EQ(layout.diskWindow1, test.disk1);
+        if (test.mode == 1) {
+            EXPECT_EQ(layout.infoWindow, test.info);
+        } else {
+            EXPECT_EQ(layout.diskWindow2, test.disk2);
+        }
+        if (test.showHints) {
+            EXPECT_EQ(layout.hintWindow, test.hint);
+        }
+        EXPECT_EQ(layout.hintWindow.height(), 50);
+    }
+}
+
+TEST_F(ClientWindowTest, StartsWithOneDiskWindowOnTheCurrentDriveAndTheStatisticsBesideIt)
+{
+    EXPECT_EQ(client->mode, 1);
+    ASSERT_EQ(globals->diskManager.count(), 1);
+    Tdisk* disk = globals->diskManager[0];
+    EXPECT_EQ(disk->driveIndex, kDriveT);
+    EXPECT_EQ(client->diskWindow1->disk, disk);
+    EXPECT_EQ(client->activeDiskWindow, client->diskWindow1);
+    EXPECT_TRUE(client->diskWindow1->isVisible());
+    EXPECT_FALSE(client->diskWindow2->isVisible());
+    EXPECT_TRUE(client->infoWindow()->isVisible());
+    EXPECT_FALSE(client->hintWindow()->isVisible());
+    EXPECT_EQ(globals->infoWindow, client->infoWindow());
+    EXPECT_EQ(globals->hintWindow, client->hintWindow());
+    // The root was read with its sub-directories and files.
+    EXPECT_NE(disk->pDir->pFiles, nullptr);
+    EXPECT_EQ(client->diskWindow1->pDirList.size(), 3u);
+    EXPECT_EQ(client->diskWindow1->titleStrip()->text(), "T:\\");
+    EXPECT_EQ(client->infoWindow()->fieldText(TinfoWindow::eIF_DRIVE), "T: ");
+    EXPECT_EQ(client->infoWindow()->loggedFiles, 1);
+
+    const int width = client->width();
+    const int height = client->height();
+    const QRect info = client->infoWindow()->geometry();
+    EXPECT_EQ(info.right(), width);
+    EXPECT_EQ(info.top(), -1);
+    EXPECT_EQ(info.bottom(), height - 5);
+    EXPECT_EQ(client->diskWindow1->geometry(),
+              QRect(QPoint(-1, -1), QPoint(info.left() - 4, height - 5)));
+    EXPECT_EQ(findHelpContext(QApplication::focusWidget(), client), 140u);
+}
+
+TEST_F(ClientWindowTest, F8SplitsOnTheSameDirectoryAndJoinsToTheActivePane)
+{
+    press(Qt::Key_B, {}, "b");  // beta
+    ASSERT_EQ(pathOf(client->diskWindow1), "t:\\beta");
+    press(Qt::Key_F8);
+    EXPECT_EQ(client->mode, 2);
+    TdiskWindow* left = client->diskWindow1;
+    TdiskWindow* right = client->diskWindow2;
+    EXPECT_TRUE(right->isVisible());
+    EXPECT_FALSE(client->infoWindow()->isVisible());
+    EXPECT_EQ(right->disk, left->disk);
+    EXPECT_EQ(pathOf(right), "t:\\beta");
+    EXPECT_EQ(client->activeDiskWindow, left);
+    EXPECT_EQ(right->inactive, 1);
+    EXPECT_EQ(QApplication::focusWidget(), left);
+    EXPECT_EQ(globals->otherPaneDir, "t:\\beta");
+    EXPECT_EQ(left->geometry().right() + 4, right->geometry().left());
+    EXPECT_EQ(right->geometry().right(), client->width());
+
+    // Tab makes the right pane the active one; the other pane's directory follows.
+    press(Qt::Key_Up);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(client->activeDiskWindow, right);
+    EXPECT_EQ(left->inactive, 1);
+    EXPECT_EQ(right->inactive, 0);
+    EXPECT_EQ(globals->otherPaneDir, "t:\\alpha");
+    EXPECT_EQ(QApplication::focusWidget(), right);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(client->activeDiskWindow, left);
+    EXPECT_EQ(right->inactive, 1);
+    EXPECT_EQ(right->savedPath, "t:\\beta");
+
+    press(Qt::Key_F8);
+    EXPECT_EQ(client->mode, 1);
+    EXPECT_EQ(client->diskWindow1, left);
+    EXPECT_FALSE(right->isVisible());
+    EXPECT_TRUE(client->infoWindow()->isVisible());
+    EXPECT_TRUE(globals->otherPaneDir.empty());
+}
+
+TEST_F(ClientWindowTest, JoiningWithTheRightPaneActiveKeepsItAsTheOnlyWindow)
+{
+    press(Qt::Key_F8);
+    TdiskWindow* right = client->diskWindow2;
+    press(Qt::Key_Tab);
+    press(Qt::Key_End);
+    ASSERT_EQ(pathOf(right), "t:\\beta");
+    press(Qt::Key_F8);
+    EXPECT_EQ(client->mode, 1);
+    EXPECT_EQ(client->diskWindow1, right);
+    EXPECT_TRUE(right->isVisible());
+    EXPECT_FALSE(client->diskWindow2->isVisible());
+    EXPECT_EQ(client->activeDiskWindow, right);
+    EXPECT_EQ(QApplication::focusWidget(), right);
+
+    // Splitting again: the new right pane starts where the only pane is.
+    press(Qt::Key_F8);
+    EXPECT_EQ(client->diskWindow1, right);
+    EXPECT_EQ(pathOf(client->diskWindow2), "t:\\beta");
+}
+
+TEST_F(ClientWindowTest, AltFCyclesTheFileDisplayAndAltF1TogglesTheHints)
+{
+    const std::int32_t start = globals->fileDisplay;
+    std::vector<std::int32_t> seen;
+    for (int step = 0; step < 3; ++step) {
+        press(Qt::Key_F, Qt::AltModifier, "f");
+        seen.push_back(globals->fileDisplay);
+    }
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{(start + 1) % 3, (start + 2) % 3, start}));
+
+    press(Qt::Key_F1, Qt::AltModifier);
+    EXPECT_EQ(globals->showHints, 1);
+    const QRect hint = client->hintWindow()->geometry();
+    EXPECT_TRUE(client->hintWindow()->isVisible());
+    EXPECT_EQ(hint.bottom(), client->height() + 1);
+    EXPECT_EQ(hint.height(), client->hintWindow()->height());
+    EXPECT_EQ(client->diskWindow1->geometry().bottom(), hint.top() - 4);
+    EXPECT_EQ(client->infoWindow()->geometry().bottom(), hint.top() - 4);
+    press(Qt::Key_F1, Qt::AltModifier);
+    EXPECT_EQ(globals->showHints, 0);
+    EXPECT_FALSE(client->hintWindow()->isVisible());
+    EXPECT_EQ(client->diskWindow1->geometry().bottom(), client->height() - 5);
+}
+
+TEST_F(ClientWindowTest, CtrlPressedWithAltHeldShowsTheBanner)
+{
+    test::holdKey(*frame, Qt::Key_Alt, Qt::AltModifier);
+    test::holdKey(*frame, Qt::Key_Control, Qt::AltModifier | Qt::ControlModifier);
+    EXPECT_EQ(client->hintWindow()->hintMode(), 1);
+    test::releaseKey(*frame, Qt::Key_Control, Qt::AltModifier);
+    test::releaseKey(*frame, Qt::Key_Alt);
+}
+
+TEST_F(ClientWindowTest, CommasAndPeriodsStepThroughTheLoggedDisks)
+{
+    Tdisk* t = client->diskWindow1->disk;
+    Tdisk* u = logDisk(kDriveU);
+    press(Qt::Key_Period, {}, ".");
+    EXPECT_EQ(client->diskWindow1->disk, u);
+    EXPECT_EQ(client->diskWindow1->titleStrip()->text(), "U:\\");
+    EXPECT_EQ(client->infoWindow()->fieldText(TinfoWindow::eIF_DRIVE), "U: ");
+    press(Qt::Key_Period, {}, ".");  // wraps around
+    EXPECT_EQ(client->diskWindow1->disk, t);
+    press(Qt::Key_Comma, {}, ",");
+    EXPECT_EQ(client->diskWindow1->disk, u);
+    press(Qt::Key_Greater, Qt::ShiftModifier, ">");
+    EXPECT_EQ(client->diskWindow1->disk, t);
+    EXPECT_EQ(t->currentDir, "t:\\");
+}
+
+TEST_F(ClientWindowTest, DecliningTheNotReadyPromptKeepsTheShownDiskAndReleasesTheOther)
+{
+    TscriptedSeam seam;
+    Tdisk* t = client->diskWindow1->disk;
+    logDisk(kDriveV);  // its directory does not exist: never ready
+    seam.answer(eMA_NO);
+    press(Qt::Key_Period, {}, ".");
+    ASSERT_EQ(seam.messages().size(), 1u);
+    EXPECT_EQ(seam.messages()[0].text, "There is no disk in drive V:.\nDo you wish to try again?");
+    EXPECT_EQ(seam.messages()[0].caption, "No disk present.");
+    EXPECT_EQ(client->diskWindow1->disk, t);
+    ASSERT_EQ(globals->diskManager.count(), 1);
+    EXPECT_EQ(globals->diskManager[0], t);
+}
+
+TEST_F(ClientWindowTest, AReleasedDiskShownByTheOtherPaneGivesWayToTheNextLoggedDisk)
+{
+    TscriptedSeam seam;
+    Tdisk* t = client->diskWindow1->disk;
+    Tdisk* u = logDisk(kDriveU);
+    press(Qt::Key_F8);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Period, {}, ".");
+    ASSERT_EQ(client->diskWindow2->disk, u);
+    press(Qt::Key_Tab);
+
+    // U goes away; asking for it from the left pane and declining releases it.
+    std::filesystem::remove_all(drives.file("u"));
+    seam.answer(eMA_NO);
+    press(Qt::Key_Period, {}, ".");
+    EXPECT_EQ(globals->diskManager.count(), 1);
+    EXPECT_EQ(client->diskWindow1->disk, t);
+    EXPECT_EQ(client->diskWindow2->disk, t);
+    EXPECT_EQ(client->diskWindow2->pDirList.size(), 3u);
+    client->diskWindow2->update();
+    QApplication::processEvents();
+}
+
+TEST_F(ClientWindowTest, WhenTheOnlyDiskIsReleasedTheStartUpDriveIsReadAfresh)
+{
+    TscriptedSeam seam;
+    Tdisk* t = client->diskWindow1->disk;
+    Tdisk* u = logDisk(kDriveU);
+    press(Qt::Key_Period, {}, ".");
+    ASSERT_EQ(client->diskWindow1->disk, u);
+    globals->diskManager.release(t);  // nothing shows T: nothing moves
+    EXPECT_EQ(client->diskWindow1->disk, u);
+
+    std::filesystem::remove_all(drives.file("u"));
+    seam.answer(eMA_NO);
+    press(Qt::Key_Period, {}, ".");  // U is the only disk: it is its own next one
+    ASSERT_EQ(globals->diskManager.count(), 1);
+    Tdisk* fresh = globals->diskManager[0];
+    EXPECT_EQ(fresh->driveIndex, kDriveT);
+    EXPECT_EQ(client->diskWindow1->disk, fresh);
+    EXPECT_EQ(client->diskWindow2->disk, fresh);
+    EXPECT_EQ(client->diskWindow1->pDirList.size(), 3u);
+    EXPECT_EQ(client->infoWindow()->disk, fresh);
+}
+
+TEST_F(ClientWindowTest, TheLogDialogShowsTheChosenDiskInTheCurrentWindow)
+{
+    TscriptedSeam seam;
+    seam.onDialog([](QDialog& dialog) {
+        auto& log = dynamic_cast<TlogDiskDialog&>(dialog);
+        log.diskEdit()->setText(QStringLiteral("u"));
+        return TscriptedSeam::pressOk(dialog);
+    });
+    globals->quickDialogs = 0;
+    press(Qt::Key_L, Qt::ShiftModifier, "L");
+    ASSERT_EQ(seam.dialogs().size(), 1u);
+    ASSERT_EQ(globals->diskManager.count(), 2);
+    EXPECT_EQ(client->diskWindow1->disk->driveIndex, kDriveU);
+    EXPECT_EQ(client->diskWindow1->titleStrip()->text(), "U:\\");
+    EXPECT_EQ(QApplication::focusWidget(), client->diskWindow1);
+
+    seam.onDialog(TscriptedSeam::pressCancel);
+    press(Qt::Key_L, Qt::ControlModifier, "\x0c");  // Ctrl+L
+    EXPECT_EQ(seam.dialogs().size(), 2u);
+    EXPECT_EQ(client->diskWindow1->disk->driveIndex, kDriveU);
+}
+
+TEST_F(ClientWindowTest, QAndCtrlQQuitAtOnceButLowerCaseQJumps)
+{
+    press(Qt::Key_Q, {}, "q");
+    EXPECT_TRUE(frame->isVisible());
+    press(Qt::Key_Q, Qt::ShiftModifier, "Q");
+    EXPECT_FALSE(frame->isVisible());
+
+    ASSERT_TRUE(test::showWithFocus(*frame, client->diskWindow1));
+    press(Qt::Key_Q, Qt::ControlModifier, "\x11");
+    EXPECT_FALSE(frame->isVisible());
+}
+
+}  // namespace
+}  // namespace corvane
