@@ -1,5 +1,6 @@
 #include "browse/filewnd.h"
 
+#include "browse/diskwnd.h"
 #include "browse/listlock.h"
 #include "model/dirent.h"
 #include "model/disk.h"
@@ -32,7 +33,8 @@ std::int32_t fileDisplayLevel()
 
 }  // namespace
 
-TfileWindow::TfileWindow(QWidget* parent, TfileList* fileList) : Twindow(parent), list(fileList)
+TfileWindow::TfileWindow(QWidget* parent, TfileList* fileList)
+    : Twindow(parent), list(fileList), diskWindow(dynamic_cast<TdiskWindow*>(parent))
 {
     setObjectName(QStringLiteral("TfileWindow"));
     setAttribute(Qt::WA_OpaquePaintEvent);  // painting covers every pixel
@@ -159,6 +161,8 @@ void TfileWindow::noteChange(const TfileEntry* entry)
     if (disk == nullptr)
         return;
     disk->changeStamp = nextChangeStamp();
+    if (diskWindow != nullptr && diskWindow->disk == disk)
+        diskWindow->seenStamp = disk->changeStamp;
 }
 
 int TfileWindow::scrollBarWidth() const

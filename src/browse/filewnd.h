@@ -21,6 +21,7 @@ class QScrollBar;
 
 namespace corvane {
 
+class TdiskWindow;
 class TfileEntry;
 class TfileList;
 
@@ -52,7 +53,8 @@ public:
     // Whether some entry of the list is tagged.
     bool anyTagged() const;
     // After a change to a file made through this window: marks the disk holding the entry
-    // as changed, so that the other windows showing that disk rebuild.
+    // as changed, so that the other windows showing that disk rebuild, while the disk
+    // window this one belongs to takes the new stamp and does not.
     void noteChange(const TfileEntry* entry);
 
     std::int32_t shownNotice() const { return notice; }
@@ -102,6 +104,7 @@ private:
     std::int32_t pageColumns = 0;
     std::int32_t topIndex = 0;
     std::int32_t currentIndex = 0;
+    TdiskWindow* diskWindow = nullptr;  // the parent, when it is a disk window
 
     QScrollBar* scrollBar = nullptr;
     QPixmap strip;  // one line as wide as the client area

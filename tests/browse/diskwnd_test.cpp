@@ -426,6 +426,20 @@ TEST_F(DiskWindowTest, AKeyAfterAChangeElsewhereRebuildsBeforeAnythingReadsTheOl
     EXPECT_EQ(right.currentLine(), 0);
 }
 
+TEST_F(DiskWindowTest, AChangeNotedByTheFileWindowRebuildsOnlyTheOtherWindows)
+{
+    tree.write("a.txt", "1");
+    TdiskWindow& left = open(&logDisk(0x3));
+    TdiskWindow& right = open(disk.get());
+    TfileEntry* file = lockedEntry(left.fileList, 0);
+    ASSERT_NE(file, nullptr);
+    file->tagged = true;
+    left.files()->noteChange(file);
+    EXPECT_EQ(left.seenStamp, disk->changeStamp);
+    EXPECT_EQ(left.resyncIfChanged(), 0);
+    EXPECT_EQ(right.resyncIfChanged(), 1);
+}
+
 TEST_F(DiskWindowTest, CopyingTheStateTakesDiskPositionFilterSortAndMode)
 {
     tree.write("alpha/a.txt", "1");
