@@ -134,7 +134,8 @@ void appendBranch(std::vector<TdirEntry*>& lines, TdirEntry* top)
 TdiskWindow::TdiskWindow(QWidget* parent, Tdisk* shown) : Twindow(parent), disk(shown)
 {
     setObjectName(QStringLiteral("TdiskWindow"));
-    setFocusPolicy(Qt::ClickFocus);
+    // The client window decides which disk window has the keyboard; a click does not.
+    setFocusPolicy(Qt::NoFocus);
     liveWindows().push_back(this);
     installPaintPassFilter();
 
@@ -172,6 +173,10 @@ TdiskWindow::TdiskWindow(QWidget* parent, Tdisk* shown) : Twindow(parent), disk(
 TdiskWindow::~TdiskWindow()
 {
     ++repairing;  // nothing is rebuilt any more
+    // The children read fileList and pDirList: they go before those members do.
+    delete fileWindow;
+    delete treeList;
+    delete title;
     auto& windows = liveWindows();
     windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
 }

@@ -18,7 +18,7 @@ TlistBox::TlistBox(QWidget* parent, int itemHeight)
     : QWidget(parent), height_(std::max(1, itemHeight))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);  // painting covers every pixel
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::NoFocus);  // its owner takes the keyboard
     scrollBar = new QScrollBar(Qt::Vertical, this);
     scrollBar->setFocusPolicy(Qt::NoFocus);
     scrollBar->hide();
