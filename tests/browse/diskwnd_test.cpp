@@ -108,8 +108,15 @@ protected:
         return QColor(line.pixel(x, y)) == systemColour(eSC_WINDOWTEXT);
     }
 
+    // Disks go after the windows that show them: they are declared before the host.
+    Tdisk& extraDisk(int driveIndex)
+    {
+        return *extraDisks.emplace_back(std::make_unique<Tdisk>(driveIndex, tree.path().string()));
+    }
+
     ScratchDir tree;
     std::unique_ptr<Tdisk> disk;
+    std::vector<std::unique_ptr<Tdisk>> extraDisks;
     Thost host;
     std::vector<TdiskWindow*> windows;
 };
@@ -117,7 +124,7 @@ protected:
 TEST_F(DiskWindowTest, ARootLoggedAloneShowsOneLineMarkedAsNotLogged)
 {
     tree.write("file.txt", "x");
-    Tdisk drive(2, tree.path().string());
+    Tdisk& drive = extraDisk(2);
     drive.pDir = new TdirEntry(nullptr, "\\", 0, &drive);
     TdiskWindow& window = open(&drive);
     showWithFocus(window);
@@ -455,7 +462,7 @@ TEST_F(DiskWindowTest, CopyingTheStateTakesDiskPositionFilterSortAndMode)
     left.refreshFileList();
     left.files()->select(2);
 
-    Tdisk other(3, tree.path().string());
+    Tdisk& other = extraDisk(3);
     other.log(0x1);
     TdiskWindow& right = open(&other);
     right.inactive = 1;
