@@ -254,6 +254,17 @@ TEST_F(ClientWindowTest, AltFCyclesTheFileDisplayAndAltF1TogglesTheHints)
     EXPECT_EQ(client->diskWindow1->geometry().bottom(), client->height() - 5);
 }
 
+TEST_F(ClientWindowTest, CtrlAltF10GivesTheFrameA640By480RectangleInTheMiddle)
+{
+    frame->showMaximized();
+    QApplication::processEvents();
+    press(Qt::Key_F10, Qt::ControlModifier | Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_EQ(frame->size(), QSize(640, 480));
+    EXPECT_EQ(frame->geometry().center(), frame->screen()->availableGeometry().center());
+}
+
 TEST_F(ClientWindowTest, CtrlPressedWithAltHeldShowsTheBanner)
 {
     test::holdKey(*frame, Qt::Key_Alt, Qt::AltModifier);

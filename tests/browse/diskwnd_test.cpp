@@ -242,6 +242,11 @@ TEST_F(DiskWindowTest, EnterLogsADirectoryThenEntersFileModeAndEscapeReturnsToTh
     EXPECT_EQ(window.files()->shownNotice(), TfileWindow::eFN_NOT_LOGGED);
     const std::uint64_t before = disk->changeStamp;
 
+    // In tree mode the file window is an eight-line strip along the bottom.
+    EXPECT_EQ(window.files()->linesPerPage(), 8);
+    EXPECT_EQ(window.files()->geometry().bottom(), window.height() - 2);
+    EXPECT_EQ(window.tree()->geometry().bottom() + 4, window.files()->geometry().top());
+
     press(Qt::Key_Return, "\r");
     EXPECT_FALSE(window.inFileMode());
     EXPECT_EQ(fileNames(window), (std::vector<std::string>{"a.txt", "b.txt"}));
@@ -253,6 +258,7 @@ TEST_F(DiskWindowTest, EnterLogsADirectoryThenEntersFileModeAndEscapeReturnsToTh
     press(Qt::Key_Return, "\r");
     EXPECT_TRUE(window.inFileMode());
     EXPECT_FALSE(window.tree()->isVisible());
+    EXPECT_EQ(window.files()->geometry().top(), window.titleStrip()->geometry().bottom() + 4);
     EXPECT_EQ(QApplication::focusWidget(), window.files());
     EXPECT_EQ(findHelpContext(QApplication::focusWidget(), nullptr), 150u);
     press(Qt::Key_Down);
