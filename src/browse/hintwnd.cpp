@@ -6,6 +6,9 @@
 #include "ui/messages.h"
 #include "ui/syscolours.h"
 
+#include <cmath>
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
@@ -172,14 +175,45 @@ void ThintWindow::paintEvent(QPaintEvent*)
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setClipRect(rect().adjusted(kBorder, kBorder, -kBorder, -kBorder));
     const ThintRow* rows = hintRows(mode);
+    const QColor keyLetters = hintKeyLetterColour();
     int y = kBorder;
     for (int row = 0; row < kHintRows; ++row, y += lineHeight) {
         const QPoint origin(kBorder + kTextLeft, y + ascent);
         painter.setPen(systemColour(eSC_BTNTEXT));
         painter.drawText(origin, QString::fromLatin1(rows[row].text));
-        painter.setPen(systemColour(eSC_BTNHIGHLIGHT));
+        painter.setPen(keyLetters);
         painter.drawText(origin, QString::fromLatin1(rows[row].hotLetters));
     }
+}
+
+namespace {
+
+// WCAG relative luminance, for telling whether two colours can be told apart.
+double luminance(const QColor& colour)
+{
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+}  // namespace
+
+QColor hintKeyLetterColour()
+{
+    constexpr double kReadableContrast = 1.8;  // white letters on the classic silver face
+    const QColor edge = systemColour(eSC_BTNHIGHLIGHT);
+    if (contrast(edge, systemColour(eSC_BTNFACE)) >= kReadableContrast)
+        return edge;
+    return systemColour(eSC_HIGHLIGHT);
 }
 
 bool attachKeyboardHook(QObject* receiver)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+
 // ThintWindow: the strip along the bottom of the main screen that lists the keys of the
 // current situation in three rows, the key letters picked out in a second colour. The
 // window that has the keyboard chooses the hint mode: 1 the banner (Ctrl and Alt held),
@@ -30,6 +32,11 @@ constexpr int kHintRows = 3;
 
 // The three rows of a mode; every row is empty for mode 0 and for modes out of range.
 const ThintRow* hintRows(std::int32_t mode);
+
+// The colour the key letters are drawn in: the button-highlight colour, unless the style's
+// light edge is so close to the button face that the letters would vanish (as on most
+// current light styles); then the selection highlight colour.
+QColor hintKeyLetterColour();
 
 class ThintWindow : public Twindow {
     Q_OBJECT

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -165,11 +166,11 @@ TEST_F(HintWindowTest, ModesChangeWhileHidden)
     EXPECT_EQ(paints.count, 0);
 }
 
-TEST_F(HintWindowTest, DrawsTheKeyLettersInTheButtonHighlightColour)
+TEST_F(HintWindowTest, DrawsTheKeyLettersInTheirOwnColour)
 {
     const QColor face = systemColour(eSC_BTNFACE);
     const QColor text = systemColour(eSC_BTNTEXT);
-    const QColor hot = systemColour(eSC_BTNHIGHLIGHT);
+    const QColor hot = hintKeyLetterColour();
     ASSERT_NE(text, hot);
 
     QImage image = render();
@@ -285,3 +286,23 @@ TEST_F(KeyboardHookTest, AFailedInstallIsReportedAndF1DoesNothing)
 
 }  // namespace
 }  // namespace corvane
+
+TEST(HintKeyLetterColour, FallsBackToTheHighlightWhenTheLightEdgeVanishesOnTheFace)
+{
+    const QPalette original = QApplication::palette();
+    struct Case {
+        QColor face, light, expected;
+    };
+    const QColor selection(0, 0, 128);
+    for (const Case& c : {Case{QColor(192, 192, 192), QColor(255, 255, 255), QColor(255, 255, 255)},
+                          Case{QColor(239, 239, 239), QColor(255, 255, 255), selection},
+                          Case{QColor(60, 60, 60), QColor(200, 200, 200), QColor(200, 200, 200)}}) {
+        QPalette palette = original;
+        palette.setColor(QPalette::Button, c.face);
+        palette.setColor(QPalette::Light, c.light);
+        palette.setColor(QPalette::Highlight, selection);
+        QApplication::setPalette(palette);
+        EXPECT_EQ(corvane::hintKeyLetterColour(), c.expected) << c.face.name().toStdString();
+    }
+    QApplication::setPalette(original);
+}
