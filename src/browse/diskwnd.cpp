@@ -27,19 +27,6 @@
 
 namespace corvane {
 
-// While it lives, the window is changing the image or its own display and does not
-// rebuild from the stamps.
-class TdiskWindow::TrepairScope {
-public:
-    explicit TrepairScope(TdiskWindow& window) : window(window) { ++window.repairing; }
-    ~TrepairScope() { --window.repairing; }
-    TrepairScope(const TrepairScope&) = delete;
-    TrepairScope& operator=(const TrepairScope&) = delete;
-
-private:
-    TdiskWindow& window;
-};
-
 namespace {
 
 constexpr int kBorder = 1;      // the window's border, in pixels
@@ -761,25 +748,6 @@ void TdiskWindow::EvGetHelpContext(std::uint32_t& context)
 
 void TdiskWindow::EvFileWndSelChange() { updateFileModeTitle(); }
 
-bool TdiskWindow::PreProcessMsg(const TkeyMsg& msg)
-{
-    // A key meant for what the window showed before the image changed is not applied to
-    // the rebuilt display.
-    if (resyncIfChanged() != 0)
-        return true;
-    if (!inFileMode())
-        return false;
-    if (msg.kind == eKM_KEYDOWN && msg.key == eVK_ESCAPE) {
-        resetToTree();
-        return true;
-    }
-    if (msg.kind == eKM_CHAR && !msg.ctrl && msg.key == eVK_RETURN) {
-        resetToTree();
-        return true;
-    }
-    return false;
-}
-
 void TdiskWindow::EvKeyDown(const TkeyMsg& msg)
 {
     switch (msg.key) {
@@ -799,41 +767,11 @@ void TdiskWindow::EvKeyDown(const TkeyMsg& msg)
     }
 }
 
-void TdiskWindow::EvChar(const TkeyMsg& msg)
-{
-    if (msg.ctrl)
-        return;
-    const std::uint32_t key = msg.key;
-    if (key == eVK_RETURN) {
-        enterPressed();
-        return;
-    }
-    if ((key >= 'a' && key <= 'z') || (key >= '0' && key <= '9'))
-        jumpTo(static_cast<char>(key));
-}
-
 void TdiskWindow::EvSysKeyDown(const TkeyMsg& msg)
 {
     // Alt+Tab and Alt+Esc belong to the window system; Alt+F4 closes the frame.
     if (msg.key == eVK_F4)
         Twindow::EvSysKeyDown(msg);
-}
-
-void TdiskWindow::enterPressed()
-{
-    TdirEntry* dir = currentDir();
-    if (dir == nullptr)
-        return;
-    if (lockedCount(fileList) > 0) {
-        setFileMode(true);
-        fileWindow->select(0);
-        pointStatistics(dir, false);
-        return;
-    }
-    if (dir->pFiles != nullptr)
-        return;
-    logCurrentDir(false);
-    pointStatistics(disk->pDir, true);
 }
 
 void TdiskWindow::jumpTo(char first)

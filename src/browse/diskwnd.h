@@ -18,6 +18,12 @@
 // it last synchronised to and rebuilds both first when the image changed
 // (resyncIfChanged). A window that changes the image itself and repairs its own display
 // takes the new stamp, so that only the other windows rebuild.
+//
+// Commands. Ahead of everything else (PreProcessMsg, in both modes): F3 relogs the current
+// directory, "F" and Ctrl-F set the file filter, Alt-s the sort criteria; in file mode Esc
+// and Enter return to the tree. In tree mode the window's own character handler logs
+// ("+", "*", Enter), releases ("-"), opens the branch and whole-disk lists ("B", "S",
+// Ctrl-B, Ctrl-S) and tags or untags ("T", "U", Ctrl-T, Ctrl-U).
 
 #include "model/filelist.h"
 #include "model/filter.h"
@@ -148,7 +154,18 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    class TrepairScope;
+    // While it lives, the window is changing the image or its own display and does not
+    // rebuild from the stamps.
+    class TrepairScope {
+    public:
+        explicit TrepairScope(TdiskWindow& window) : window(window) { ++window.repairing; }
+        ~TrepairScope() { --window.repairing; }
+        TrepairScope(const TrepairScope&) = delete;
+        TrepairScope& operator=(const TrepairScope&) = delete;
+
+    private:
+        TdiskWindow& window;
+    };
     friend class TrepairScope;
     friend void resyncAllDiskWindows();
 
@@ -162,6 +179,31 @@ private:
     bool passesFilter(const TfileEntry& entry) const;
     void jumpTo(char first);
     void enterPressed();
+    void treeCommand(const TkeyMsg& msg);
+
+    // Logging and releasing.
+    void logFilesIfNotLogged();
+    void logBranch();
+    void releaseBranch();
+    void relog();
+
+    // Lists of several directories: the branch or the whole disk, tagged files only when
+    // asked. False, with the tree's own list back, when it comes out empty.
+    void showBranch(bool tagged);
+    void showWholeDisk(bool tagged);
+    bool showSeveralDirectories(bool tagged, bool wholeDisk);
+
+    // Tags.
+    void tagListAndStep(bool tag);
+    void tagBranch(bool tag);
+
+    // Filter and sort.
+    void chooseFilter();
+    void previousFilter();
+    bool applyFilter(const std::string& spec);
+    void chooseSortCriteria();
+
+    void updateStatistics();
     void pointStatistics(TdirEntry* dir, bool wholeBranch);
     void pointStatisticsOnFocus();
     void takeFocus(QWidget* target);

@@ -1,14 +1,19 @@
 #include "browse/filewnd.h"
 
 #include "browse/diskwnd.h"
+#include "browse/infownd.h"
 #include "browse/listlock.h"
+#include "browse/searchhooks.h"
 #include "model/dirent.h"
 #include "model/disk.h"
 #include "model/fileent.h"
 #include "model/filelist.h"
+#include "model/searchcontext.h"
 #include "platform/changestamp.h"
+#include "ui/dialogs.h"
 #include "ui/displayfont.h"
 #include "ui/globals.h"
+#include "ui/hourglass.h"
 #include "ui/messages.h"
 #include "ui/nametext.h"
 #include "ui/syscolours.h"
@@ -29,6 +34,17 @@ constexpr int kBorder = 1;  // the window's border, in pixels
 std::int32_t fileDisplayLevel()
 {
     return pGlobals != nullptr ? pGlobals->fileDisplay : 2;
+}
+
+TinfoWindow* statisticsWindow()
+{
+    return pGlobals != nullptr ? pGlobals->infoWindow : nullptr;
+}
+
+void updateStatistics()
+{
+    if (TinfoWindow* info = statisticsWindow())
+        info->update(false);
 }
 
 }  // namespace
@@ -311,11 +327,89 @@ void TfileWindow::EvKeyDown(const TkeyMsg& msg)
 
 void TfileWindow::EvChar(const TkeyMsg& msg)
 {
-    if (msg.ctrl)
-        return;
     const std::uint32_t key = msg.key;
-    if ((key >= 'a' && key <= 'z') || (key >= '0' && key <= '9'))
+    if (!msg.ctrl && ((key >= 'a' && key <= 'z') || (key >= '0' && key <= '9'))) {
         jumpTo(static_cast<char>(key));
+        return;
+    }
+    if (msg.isCtrlLetter('S'))
+        searchTaggedFiles();
+    else if (msg.isCtrlLetter('T'))
+        tagAll(true);
+    else if (msg.isCtrlLetter('U'))
+        tagAll(false);
+    else if (msg.isTyped('T'))
+        tagAndStep(true);
+    else if (msg.isTyped('U'))
+        tagAndStep(false);
+}
+
+void TfileWindow::tagAndStep(bool tag)
+{
+    TfileEntry* file = currentFile();
+    if (file == nullptr)
+        return;
+    file->tagged = tag;
+    if (currentIndex + 1 < count())
+        select(currentIndex + 1);
+    else
+        redrawLine(currentIndex);
+    updateStatistics();
+    noteChange(file);
+}
+
+void TfileWindow::tagAll(bool tag)
+{
+    if (list == nullptr || count() == 0)
+        return;
+    for (TfileListIter it(*list); it; ++it)
+        it.current()->tagged = tag;
+    update();
+    updateStatistics();
+    noteChange(currentFile());
+}
+
+void TfileWindow::searchTaggedFiles()
+{
+    if (!anyTagged()) {
+        messageBox(this, QStringLiteral("No files tagged for searching."),
+                   QStringLiteral("Search"), eMI_STOP);
+        return;
+    }
+    const TsearchHooks* hooks = searchHooks();
+    if (hooks == nullptr)
+        return;
+    int mode = kSearchText;
+    std::string query;
+    if (!hooks->runDialog(this, mode, query))
+        return;
+    ThourGlass hourGlass;
+    if (!hooks->setSearch(query, mode)) {
+        messageBox(this, QStringLiteral("Unable to set search context."),
+                   QStringLiteral("TdiskWindow::EvChar"), eMI_STOP);
+        return;
+    }
+    {
+        // The list stays as it is for the whole run; each file searched becomes the current
+        // one, painted at once, so the user sees how far the search has come.
+        TfileListIter it(*list);
+        for (; it; ++it) {
+            TfileEntry* file = it.current();
+            if (!file->tagged)
+                continue;
+            select(it.index());
+            if (isVisible())
+                repaint();
+            if (hooks->fileHoldsHit(*file))
+                continue;
+            file->tagged = false;
+            redrawLine(it.index());
+            if (TinfoWindow* info = statisticsWindow())
+                info->noteUntagged(*file);
+            noteChange(file);
+        }
+    }
+    select(0);
 }
 
 void TfileWindow::jumpTo(char first)

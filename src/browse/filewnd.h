@@ -8,6 +8,10 @@
 // count and each entry under the list's read lock for that access only. Lines are drawn
 // into a one-line off-screen strip and copied to the window in one piece; a move by one
 // line scrolls the contents by one line and repaints only the rows that changed.
+//
+// Its own commands tag and untag files ("T" and "U" on the current file, stepping down;
+// Ctrl-T and Ctrl-U on the whole list) and search the tagged files (Ctrl-S), keeping only
+// those that hold a hit tagged.
 
 #include "ui/window.h"
 
@@ -95,6 +99,9 @@ private:
     void invalidateLine(int index);
     void paintRow(QPainter& painter, int row, TfileEntry& entry);
     void jumpTo(char first);
+    void tagAndStep(bool tag);
+    void tagAll(bool tag);
+    void searchTaggedFiles();
 
     TfileList* list = nullptr;
     std::int32_t notice = eFN_NOT_LOGGED;

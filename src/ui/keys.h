@@ -83,6 +83,22 @@ struct TkeyMsg {
     bool isChar() const { return kind == eKM_CHAR || kind == eKM_SYSCHAR; }
     // Whether this is the key down (plain or system) of the given virtual key.
     bool isKey(std::uint32_t virtualKey) const { return isKeyDown() && key == virtualKey; }
+    // Whether this is the character typed without Ctrl and Alt ('F', '+', or Enter's 13).
+    bool isTyped(std::uint32_t character) const
+    {
+        return kind == eKM_CHAR && !ctrl && key == character;
+    }
+    // Whether this is Ctrl with a letter ('A' to 'Z'): its control code, typed with Ctrl
+    // held, so that Ctrl-M is not Enter and Ctrl-I not Tab.
+    bool isCtrlLetter(char letter) const
+    {
+        return kind == eKM_CHAR && ctrl && key == static_cast<std::uint32_t>(letter - 'A' + 1);
+    }
+    // Whether this is Alt with a letter typed in lower case ('s'); Alt with Shift is not.
+    bool isAltLetter(char letter) const
+    {
+        return kind == eKM_SYSCHAR && key == static_cast<std::uint32_t>(letter);
+    }
 
     friend bool operator==(const TkeyMsg&, const TkeyMsg&) = default;
 };

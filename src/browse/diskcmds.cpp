@@ -1,0 +1,339 @@
+// The disk window's commands: the keys it takes ahead of its children, and the tree-mode
+// keys that log, release, list and tag.
+
+#include "browse/diskwnd.h"
+
+#include "browse/filesortdialog.h"
+#include "browse/filespecdialog.h"
+#include "browse/filewnd.h"
+#include "browse/infownd.h"
+#include "browse/listbox.h"
+#include "browse/listlock.h"
+#include "model/dirent.h"
+#include "model/disk.h"
+#include "model/fileent.h"
+#include "ui/dialogs.h"
+#include "ui/globals.h"
+#include "ui/hourglass.h"
+
+namespace corvane {
+
+namespace {
+
+void setTags(TfileList& files, bool tag)
+{
+    for (TfileListIter it(files); it; ++it)
+        it.current()->tagged = tag;
+}
+
+}  // namespace
+
+// ---- keys
+
+bool TdiskWindow::PreProcessMsg(const TkeyMsg& msg)
+{
+    // A key meant for what the window showed before the image changed is not applied to
+    // the rebuilt display.
+    if (resyncIfChanged() != 0)
+        return true;
+    if (msg.kind == eKM_KEYDOWN && msg.key == eVK_F3) {
+        relog();
+        return true;
+    }
+    if (msg.isCtrlLetter('F')) {
+        previousFilter();
+        return true;
+    }
+    if (msg.isTyped('F')) {
+        chooseFilter();
+        return true;
+    }
+    if (msg.isAltLetter('s')) {
+        chooseSortCriteria();
+        return true;
+    }
+    if (!inFileMode())
+        return false;
+    if ((msg.kind == eKM_KEYDOWN && msg.key == eVK_ESCAPE) || msg.isTyped(eVK_RETURN)) {
+        resetToTree();
+        return true;
+    }
+    return false;
+}
+
+void TdiskWindow::EvChar(const TkeyMsg& msg)
+{
+    // In file mode the file window has the keyboard; its characters are its own.
+    if (inFileMode())
+        return;
+    const std::uint32_t key = msg.key;
+    if (!msg.ctrl && ((key >= 'a' && key <= 'z') || (key >= '0' && key <= '9'))) {
+        jumpTo(static_cast<char>(key));
+        return;
+    }
+    treeCommand(msg);
+}
+
+void TdiskWindow::treeCommand(const TkeyMsg& msg)
+{
+    if (msg.isTyped(eVK_RETURN))
+        enterPressed();
+    else if (msg.isTyped('+'))
+        logFilesIfNotLogged();
+    else if (msg.isTyped('*'))
+        logBranch();
+    else if (msg.isTyped('-'))
+        releaseBranch();
+    else if (msg.isTyped('B'))
+        showBranch(false);
+    else if (msg.isCtrlLetter('B'))
+        showBranch(true);
+    else if (msg.isTyped('S'))
+        showWholeDisk(false);
+    else if (msg.isCtrlLetter('S'))
+        showWholeDisk(true);
+    else if (msg.isTyped('T'))
+        tagListAndStep(true);
+    else if (msg.isTyped('U'))
+        tagListAndStep(false);
+    else if (msg.isCtrlLetter('T'))
+        tagBranch(true);
+    else if (msg.isCtrlLetter('U'))
+        tagBranch(false);
+}
+
+void TdiskWindow::updateStatistics()
+{
+    if (TinfoWindow* info = pGlobals != nullptr ? pGlobals->infoWindow : nullptr)
+        info->update(false);
+}
+
+// ---- logging and releasing
+
+void TdiskWindow::enterPressed()
+{
+    TdirEntry* dir = currentDir();
+    if (dir == nullptr)
+        return;
+    if (lockedCount(fileList) > 0) {
+        setFileMode(true);
+        fileWindow->select(0);
+        pointStatistics(dir, false);
+        return;
+    }
+    logFilesIfNotLogged();
+}
+
+void TdiskWindow::logFilesIfNotLogged()
+{
+    const TdirEntry* dir = currentDir();
+    if (dir == nullptr || dir->pFiles != nullptr)
+        return;
+    logCurrentDir(false);  // takes the new stamp itself
+    pointStatistics(disk->pDir, true);
+}
+
+void TdiskWindow::logBranch()
+{
+    if (currentDir() == nullptr)
+        return;
+    logCurrentDir(true);
+    pointStatistics(disk->pDir, true);
+}
+
+void TdiskWindow::releaseBranch()
+{
+    const int line = currentLine();
+    TdirEntry* dir = currentDir();
+    if (dir == nullptr || dir->pDirsSorted == nullptr)
+        return;
+    TrepairScope scope(*this);
+    removeSubLines(line);
+    adjustItemCount();
+    treeList->update();
+    // The file list borrows entries that are about to go.
+    {
+        TlistLock write(fileList, eSLT_WRITE);
+        fileList.flush();
+    }
+    // A leaf whose files are not logged: neither list is kept.
+    delete dir->pDirsSorted;
+    dir->pDirsSorted = nullptr;
+    delete dir->pFiles;
+    dir->pFiles = nullptr;
+    treeList->setCurrentIndex(line);
+    refreshFileList();
+    pointStatistics(disk->pDir, true);
+    markImageRepaired();
+}
+
+void TdiskWindow::relog()
+{
+    const int line = currentLine();
+    TdirEntry* dir = currentDir();
+    if (dir == nullptr)
+        return;
+    ThourGlass hourGlass;
+    TrepairScope scope(*this);
+    {
+        TlistLock write(fileList, eSLT_WRITE);
+        fileList.flush();
+    }
+    dir->refresh(0);
+    markImageRepaired();
+    rebuildDirList();
+    treeList->setCurrentIndex(line);
+    refreshFileList();
+    if (!inFileMode()) {
+        treeList->update();
+    } else if (lockedCount(fileList) == 0) {
+        resetToTree();  // nothing is left to act on in file mode
+        return;
+    } else {
+        updateFileModeTitle();
+    }
+    updateStatistics();
+}
+
+// ---- lists of several directories
+
+void TdiskWindow::showBranch(bool tagged)
+{
+    TdirEntry* dir = currentDir();
+    if (dir == nullptr || !branchHasFiles(*dir, tagged))
+        return;
+    if (showSeveralDirectories(tagged, false))
+        pointStatistics(dir, true);
+}
+
+void TdiskWindow::showWholeDisk(bool tagged)
+{
+    const TdirEntry* root = disk != nullptr ? disk->pDir : nullptr;
+    if (root == nullptr || !branchHasFiles(*root, tagged))
+        return;
+    showSeveralDirectories(tagged, true);
+}
+
+bool TdiskWindow::showSeveralDirectories(bool tagged, bool wholeDisk)
+{
+    branchMode = 1;
+    taggedOnly = tagged ? 1 : 0;
+    showAll = wholeDisk ? 1 : 0;
+    refreshFileList();
+    // Files found only below a directory whose own files are not logged are not listed.
+    if (lockedCount(fileList) == 0) {
+        branchMode = taggedOnly = showAll = 0;
+        refreshFileList();
+        return false;
+    }
+    setFileMode(true);
+    updateFileModeTitle();
+    return true;
+}
+
+// ---- tags
+
+void TdiskWindow::tagListAndStep(bool tag)
+{
+    const int line = currentLine();
+    if (line < 0)
+        return;
+    markImageRepaired();
+    setTags(fileList, tag);
+    if (line + 1 < static_cast<int>(pDirList.size())) {
+        treeList->setCurrentIndex(line + 1);
+        treeSelectionChanged();
+    } else {
+        fileWindow->update();
+    }
+    updateStatistics();
+}
+
+void TdiskWindow::tagBranch(bool tag)
+{
+    const int line = currentLine();
+    const TdirEntry* dir = currentDir();
+    if (dir == nullptr || dir->pFiles == nullptr)
+        return;
+    setTags(fileList, tag);
+    fileWindow->update();
+    // The lines of the branch follow the directory's line, each deeper than it.
+    for (std::size_t below = static_cast<std::size_t>(line) + 1;
+         below < pDirList.size() && pDirList[below]->level > dir->level; ++below) {
+        TfileList* files = pDirList[below]->pFiles;
+        if (files == nullptr)
+            continue;
+        for (TfileListIter it(*files); it; ++it) {
+            if (passesFilter(*it.current()))
+                it.current()->tagged = tag;
+        }
+    }
+    updateStatistics();
+    markImageRepaired();
+}
+
+// ---- filter and sort
+
+void TdiskWindow::chooseFilter()
+{
+    std::string spec;
+    TfileSpecDialog dialog(this, spec);
+    if (execDialog(dialog) == QDialog::Accepted)
+        applyFilter(spec);
+}
+
+void TdiskWindow::previousFilter()
+{
+    if (pGlobals == nullptr || pGlobals->fileSpecHistory.empty())
+        return;
+    Thistory& history = pGlobals->fileSpecHistory;
+    if (filter.spec().empty()) {
+        applyFilter(history.head()->value);
+        return;
+    }
+    if (history.head()->pNext == nullptr)
+        return;
+    // A copy: adding it again moves the entry.
+    const std::string previous = history.head()->pNext->value;
+    if (applyFilter(previous))
+        history.add(previous);
+}
+
+bool TdiskWindow::applyFilter(const std::string& spec)
+{
+    if (spec == filter.spec())
+        return true;
+    // A history file edited by hand may hold what the File Filter dialog refuses.
+    Tfilter scratch;
+    if (!scratch.set(spec)) {
+        messageBox(this, QStringLiteral("Invalid File Specification"), QStringLiteral("Error"),
+                   eMI_STOP);
+        return false;
+    }
+    filter.set(spec);
+    refreshFileList();
+    updateStatistics();
+    if (!inFileMode())
+        return true;
+    if (lockedCount(fileList) == 0)
+        resetToTree();
+    else
+        updateFileModeTitle();
+    return true;
+}
+
+void TdiskWindow::chooseSortCriteria()
+{
+    TsortCriteria chosen = sortCriteria;
+    TfileSortDialog dialog(this, chosen);
+    if (execDialog(dialog) != QDialog::Accepted)
+        return;
+    ThourGlass hourGlass;
+    sortCriteria = chosen;
+    fileList.sort(sortCriteria, true);
+    fileWindow->select(0);
+    fileWindow->update();
+    updateFileModeTitle();
+}
+
+}  // namespace corvane
