@@ -1,0 +1,119 @@
+// The search over the tagged files of a file window with the program's own Search dialog
+// and search engine, as the application connects them.
+
+#include "app/searchwiring.h"
+#include "browse/commands_support.h"
+#include "browse/searchhooks.h"
+#include "support/scriptedseam.h"
+#include "view/searchdialog.h"
+
+#include <QRadioButton>
+
+#include <filesystem>
+
+#include <sys/stat.h>
+
+namespace corvane::testing {
+namespace {
+
+class TaggedSearchTest : public CommandsTest {
+protected:
+    void SetUp() override
+    {
+        CommandsTest::SetUp();
+        connectSearchToFileWindows();
+    }
+    void TearDown() override
+    {
+        setSearchHooks({});
+        CommandsTest::TearDown();
+    }
+
+    // A window in file mode on the root's files, every one of them tagged.
+    TdiskWindow& allTaggedOnTheRoot()
+    {
+        TdiskWindow& window = open(&logDisk(0x3));
+        showWithFocus(window);
+        enter();
+        EXPECT_TRUE(window.inFileMode());
+        ctrl('T');
+        return window;
+    }
+
+    // Scripts the Search dialog: it must open in Text mode with an empty query.
+    void searchFor(const char* query)
+    {
+        seam.onDialog([query](QDialog& dialog) {
+            auto& search = dynamic_cast<TsearchDialog&>(dialog);
+            EXPECT_TRUE(search.modeButton(TsearchDialog::eID_TEXT)->isChecked());
+            EXPECT_TRUE(search.queryBox()->text().isEmpty());
+            search.queryBox()->setText(QString::fromLatin1(query));
+            return TscriptedSeam::pressOk(dialog);
+        });
+        ctrl('S');
+    }
+
+    TscriptedSeam seam;
+};
+
+TEST_F(TaggedSearchTest, TaggedFilesWithoutAHitAreUntaggedAndTakenOffTheStatistics)
+{
+    const std::string hitText = "one line\nwith a needle in it\n";
+    const std::string lateText = std::string(70000, 'x') + "needle";  // beyond the first read
+    tree.write("hit.txt", hitText);
+    tree.write("miss.txt", "nothing to find here\n");
+    tree.write("second.txt", lateText);
+    TdiskWindow& window = allTaggedOnTheRoot();
+    ASSERT_EQ(info->taggedFiles, 3);
+    press(Qt::Key_End);
+
+    searchFor("needle");
+    EXPECT_EQ(tagsShown(window), (std::vector<std::string>{"*hit.txt", "miss.txt", "*second.txt"}));
+    EXPECT_EQ(window.files()->currentLine(), 0);
+    EXPECT_EQ(info->taggedFiles, 2);
+    EXPECT_EQ(info->taggedBytes, static_cast<std::int64_t>(hitText.size() + lateText.size()));
+    EXPECT_TRUE(seam.messages().empty());
+    EXPECT_EQ(globals->searchHistory.head()->value, "needle");
+
+    // The hits found stay with the files for the views.
+    const TfileEntry* hit = lockedEntry(window.fileList, 0);
+    ASSERT_NE(hit->pSearchContext, nullptr);
+    ASSERT_FALSE(hit->pSearchContext->empty());
+    EXPECT_EQ(hit->pSearchContext->front().line, 1);
+}
+
+TEST_F(TaggedSearchTest, FilesThatCannotBeReadAreUntagged)
+{
+    tree.write("readable.txt", "needle");
+    tree.write("vanished.txt", "needle");
+    ASSERT_EQ(mkfifo(tree.file("pipe").c_str(), 0644), 0);
+    TdiskWindow& window = allTaggedOnTheRoot();
+    ASSERT_EQ(tagsShown(window), (std::vector<std::string>{"*pipe", "*readable.txt",
+                                                           "*vanished.txt"}));
+    std::filesystem::remove(tree.file("vanished.txt"));
+
+    searchFor("needle");  // the pipe must not block the search
+    EXPECT_EQ(tagsShown(window), (std::vector<std::string>{"pipe", "*readable.txt",
+                                                           "vanished.txt"}));
+    EXPECT_EQ(info->taggedFiles, 1);
+    EXPECT_TRUE(seam.messages().empty());
+}
+
+TEST_F(TaggedSearchTest, WithoutTaggedFilesTheSearchIsNotOffered)
+{
+    tree.write("a.txt", "needle");
+    TdiskWindow& window = open(&logDisk(0x3));
+    showWithFocus(window);
+    enter();
+    ASSERT_TRUE(window.inFileMode());
+
+    ctrl('S');
+    EXPECT_TRUE(seam.dialogs().empty());
+    ASSERT_EQ(seam.messages().size(), 1u);
+    EXPECT_EQ(seam.messages()[0].text, "No files tagged for searching.");
+    EXPECT_EQ(seam.messages()[0].caption, "Search");
+    EXPECT_EQ(seam.messages()[0].icon, eMI_STOP);
+}
+
+}  // namespace
+}  // namespace corvane::testing
