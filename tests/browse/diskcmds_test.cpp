@@ -522,3 +522,40 @@ TEST_F(DiskCommandsTest, AltSSortsTheListWithTheChosenCriteria)
 
 }  // namespace
 }  // namespace corvane::testing
+
+namespace corvane::testing {
+namespace {
+
+// The keys of the end-to-end test (tests/e2e/commands.sh) on the same tree, with the
+// statistics the main screen shows afterwards.
+TEST_F(DiskCommandsTest, LoggingListingTaggingAndFilteringAddUpInTheStatistics)
+{
+    tree.write("alpha/a.txt", "a needle\n");
+    tree.write("alpha/b.c", "code\n");
+    tree.write("alpha/one/c.txt", "no hit\n");
+    tree.write("beta/d.txt", "needle too\n");
+    tree.write("top.txt", "top\n");
+    TdiskWindow& window = open(&logDisk(0x3));
+    showWithFocus(window);
+    TscriptedSeam seam;
+
+    type('*');
+    type('S');
+    ASSERT_TRUE(window.inFileMode());
+    ctrl('T');
+    seam.onDialog(filterDialogTyping("*.txt"));
+    type('F');
+    EXPECT_EQ(fileNames(window), (std::vector<std::string>{"a.txt", "c.txt", "d.txt", "top.txt"}));
+    press(Qt::Key_Escape);
+
+    EXPECT_FALSE(window.inFileMode());
+    EXPECT_EQ(info->dir, disk->pDir);
+    EXPECT_EQ(info->loggedFiles, 5);
+    EXPECT_EQ(info->matchingFiles, 4);
+    EXPECT_EQ(info->taggedFiles, 5);
+    EXPECT_EQ(info->taggedBytes, 9 + 5 + 7 + 11 + 4);
+    EXPECT_EQ(info->fieldText(TinfoWindow::eIF_TAGGED_FILES).trimmed(), "5");
+}
+
+}  // namespace
+}  // namespace corvane::testing
