@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -70,17 +69,8 @@ void TfileSortDialog::buildControls()
     groups->addWidget(optionGroup);
     layout->addLayout(groups);
 
-    auto* buttonRow = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    ok->setDefault(true);
-    buttonRow->addStretch();
-    buttonRow->addWidget(ok);
-    buttonRow->addWidget(cancel);
-    layout->addLayout(buttonRow);
+    addOkCancelButtons(layout);
 
-    connect(ok, &QPushButton::clicked, this, &TfileSortDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &TfileSortDialog::reject);
     connect(keys, &QButtonGroup::idClicked, this, &TfileSortDialog::keyClicked);
 }
 

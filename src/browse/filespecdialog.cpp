@@ -4,9 +4,7 @@
 #include "ui/globals.h"
 #include "ui/simplecombo.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -25,17 +23,8 @@ void TfileSpecDialog::buildControls()
     box->setMinimumWidth(320);
     layout->addWidget(box);
 
-    auto* buttonRow = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    ok->setDefault(true);
-    buttonRow->addStretch();
-    buttonRow->addWidget(ok);
-    buttonRow->addWidget(cancel);
-    layout->addLayout(buttonRow);
+    addOkCancelButtons(layout);
 
-    connect(ok, &QPushButton::clicked, this, &TfileSpecDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &TfileSpecDialog::reject);
     connect(box, &TsimpleComboBox::itemChosen, this, &TfileSpecDialog::accept);
 }
 

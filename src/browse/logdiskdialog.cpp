@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -115,17 +114,8 @@ void TlogDiskDialog::buildControls()
     }
     layout->addWidget(methodGroup);
 
-    auto* buttonRow = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    ok->setDefault(true);
-    buttonRow->addStretch();
-    buttonRow->addWidget(ok);
-    buttonRow->addWidget(cancel);
-    layout->addLayout(buttonRow);
+    addOkCancelButtons(layout);
 
-    connect(ok, &QPushButton::clicked, this, &TlogDiskDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &TlogDiskDialog::reject);
     connect(methods, &QButtonGroup::idClicked, this, [this](int) { edit->setFocus(); });
     connect(edit, &QLineEdit::textChanged, this, &TlogDiskDialog::editChanged);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/validators.h"
 
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -174,6 +175,20 @@ bool Tdialog::event(QEvent* event)
     if (dispatchRegisteredMessage(event))
         return true;
     return QDialog::event(event);
+}
+
+void Tdialog::addOkCancelButtons(QBoxLayout* layout)
+{
+    auto* row = new QHBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    ok->setDefault(true);
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+    connect(ok, &QPushButton::clicked, this, &Tdialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &Tdialog::reject);
 }
 
 }  // namespace corvane

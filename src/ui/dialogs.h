@@ -19,6 +19,8 @@
 
 class QLineEdit;
 
+class QBoxLayout;
+
 namespace corvane {
 
 enum TmessageIcon { eMI_NONE, eMI_STOP, eMI_QUESTION, eMI_INFORMATION, eMI_EXCLAMATION };
@@ -84,6 +86,10 @@ public:
 protected:
     // Fills the controls before the dialog opens; the default does nothing.
     virtual void SetupWindow();
+
+    // Adds the row of "OK" (the default button, running pressOk) and "Cancel" at the
+    // right of `layout`.
+    void addOkCancelButtons(QBoxLayout* layout);
 
     bool event(QEvent* event) override;
 

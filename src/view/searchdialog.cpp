@@ -12,7 +12,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -64,19 +63,10 @@ void TsearchDialog::buildControls()
     options->addLayout(flags);
     layout->addLayout(options);
 
-    auto* buttonRow = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    ok->setDefault(true);
-    buttonRow->addStretch();
-    buttonRow->addWidget(ok);
-    buttonRow->addWidget(cancel);
-    layout->addLayout(buttonRow);
+    addOkCancelButtons(layout);
 
     hexFilter = new TfilterValidator(QString::fromLatin1(kHexCharacters), this);
 
-    connect(ok, &QPushButton::clicked, this, &TsearchDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &TsearchDialog::reject);
     connect(box, &TsimpleComboBox::itemChosen, this, &TsearchDialog::accept);
     connect(modes, &QButtonGroup::idClicked, this, [this](int id) {
         setBinary(id == eID_BINARY);

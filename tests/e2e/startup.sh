@@ -5,64 +5,14 @@
 # and checks what the program leaves in its settings folder.
 set -euo pipefail
 corvane=${1:?usage: startup.sh PATH_TO_CORVANE}
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$work"/*.log; do [[ -s "$log" ]] && { echo "--- $log" >&2; cat "$log" >&2; }; done
-    exit 1
-}
-
-# Waits up to $2 seconds for a visible window whose name matches $1 and prints its id.
-wait_for_window() {
-    local pattern=$1 seconds=$2 id
-    for ((i = 0; i < seconds * 10; i++)); do
-        id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)
-        [[ -n "$id" ]] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-
-# Waits up to $2 seconds for process $1 (a child of this shell) to end; sets exit_status.
-exit_status=
-wait_for_exit() {
-    local pid=$1 seconds=$2
-    for ((i = 0; i < seconds * 10; i++)); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            exit_status=0
-            wait "$pid" || exit_status=$?
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
+source "$(dirname "$0")/lib.sh"
 
 # The program's top-most window (xwininfo lists the top first).
 topmost() { xwininfo -root -tree | grep -m 1 -oE '0x[0-9a-f]+ "Corvane( Help)?"' | cut -d' ' -f1; }
 
 # A settings folder, a runtime folder and a display of this test's own.
-export CORVANE_HOME=$work/home
-export XDG_RUNTIME_DIR=$work/run
-export XDG_CONFIG_HOME=$work/config
-mkdir -p "$CORVANE_HOME" "$XDG_CONFIG_HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for ((i = 0; i < 100; i++)); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-[[ -s "$work/display" ]] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n 1 "$work/display")
+use_private_folders
+start_display 1280x1024x24
 
 # 1. The program starts and its window titled "Corvane" appears.
 "$corvane" >"$work/first.log" 2>&1 &

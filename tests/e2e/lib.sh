@@ -1,0 +1,100 @@
+# Shared harness of the end-to-end tests: a work folder removed at exit, the program's
+# settings and runtime folders inside it, an Xvfb display of the test's own, and the waits
+# and key presses a person's session is made of. Source it after `set -euo pipefail`.
+# A test sets `artifact` (a file name) and `artifacts` (a folder) to keep a screenshot of the
+# screen when it fails.
+
+work=$(mktemp -d)
+pids=()
+artifact=${artifact:-}
+artifacts=${artifacts:-}
+
+e2e_cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap e2e_cleanup EXIT
+
+# Takes a screenshot of the whole screen into the work folder (when a test names one).
+screenshot() {
+    [[ -n "$artifact" && -n "${DISPLAY:-}" ]] || return 0
+    import -window root "$work/$artifact" 2>/dev/null || true
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [[ -n "$artifact" ]]; then
+        [[ -s "$work/$artifact" ]] || screenshot
+        if [[ -n "$artifacts" && -s "$work/$artifact" ]]; then
+            mkdir -p "$artifacts"
+            cp "$work/$artifact" "$artifacts/$artifact"
+            echo "screenshot: $artifacts/$artifact" >&2
+        fi
+    fi
+    for log in "$work"/*.log; do [[ -s "$log" ]] && { echo "--- $log" >&2; cat "$log" >&2; }; done
+    exit 1
+}
+
+# Settings, configuration and runtime folders of this test's own.
+use_private_folders() {
+    export CORVANE_HOME=$work/home
+    export XDG_RUNTIME_DIR=$work/run
+    export XDG_CONFIG_HOME=$work/config
+    mkdir -p "$CORVANE_HOME" "$XDG_CONFIG_HOME"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
+# Starts Xvfb with a screen of $1 (for example 1024x768x24) and exports its DISPLAY.
+start_display() {
+    export QT_QPA_PLATFORM=xcb
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    pids+=($!)
+    for ((i = 0; i < 100; i++)); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+    [[ -s "$work/display" ]] || fail "Xvfb did not start"
+    export DISPLAY=:$(head -n 1 "$work/display")
+}
+
+# Waits up to $2 seconds for a visible window whose name matches $1 and prints its id.
+wait_for_window() {
+    local pattern=$1 seconds=$2 id
+    for ((i = 0; i < seconds * 10; i++)); do
+        id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)
+        [[ -n "$id" ]] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits up to $2 seconds until no visible window's name matches $1.
+wait_for_no_window() {
+    local pattern=$1 seconds=$2
+    for ((i = 0; i < seconds * 10; i++)); do
+        xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits up to $2 seconds for process $1 (a child of this shell) to end; sets exit_status.
+exit_status=
+wait_for_exit() {
+    local pid=$1 seconds=$2
+    for ((i = 0; i < seconds * 10; i++)); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            exit_status=0
+            wait "$pid" || exit_status=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Presses each key in turn, as a person would.
+keys() {
+    for key in "$@"; do
+        xdotool key --clearmodifiers "$key"
+        sleep 0.2
+    done
+}
