@@ -8,7 +8,7 @@
 #include "ui/simplecombo.h"
 
 #include "support/keysender.h"
-#include "support/scratchdir.h"
+#include "support/scratchglobals.h"
 #include "support/scriptedseam.h"
 
 #include <gtest/gtest.h>
@@ -26,30 +26,18 @@
 namespace corvane {
 namespace {
 
-using testing::ScratchDir;
+using testing::ScratchGlobals;
 
 class FilterDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        previousFolder = settingsFolder();
-        globals = std::make_unique<Tglobals>(dir.file("settings"));
-        globals->quickDialogs = 0;
-    }
-    void TearDown() override
-    {
-        globals.reset();
-        setSettingsFolder(previousFolder);
-    }
+    void SetUp() override { globals->quickDialogs = 0; }
 
     std::vector<std::string> specHistory() const
     {
         return {globals->fileSpecHistory.begin(), globals->fileSpecHistory.end()};
     }
 
-    ScratchDir dir;
-    std::string previousFolder;
-    std::unique_ptr<Tglobals> globals;
+    ScratchGlobals globals;
     TscriptedSeam seam;
 };
 

@@ -6,7 +6,7 @@
 #include "ui/keylayer.h"
 
 #include "support/keysender.h"
-#include "support/scratchdir.h"
+#include "support/scratchglobals.h"
 #include "support/scriptedseam.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@
 namespace corvane {
 namespace {
 
-using testing::ScratchDir;
+using testing::ScratchGlobals;
 
 const char* const kHexMessage =
     "Binary Searches are made on pairs of hexidecimal digits, possibly separated by spaces.  "
@@ -31,26 +31,14 @@ const char* const kHexMessage =
 
 class SearchDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        previousFolder = settingsFolder();
-        globals = std::make_unique<Tglobals>(dir.file("settings"));
-        globals->quickDialogs = 0;
-    }
-    void TearDown() override
-    {
-        globals.reset();
-        setSettingsFolder(previousFolder);
-    }
+    void SetUp() override { globals->quickDialogs = 0; }
 
     std::vector<std::string> history() const
     {
         return {globals->searchHistory.begin(), globals->searchHistory.end()};
     }
 
-    ScratchDir dir;
-    std::string previousFolder;
-    std::unique_ptr<Tglobals> globals;
+    ScratchGlobals globals;
     TscriptedSeam seam;
 };
 
