@@ -280,6 +280,27 @@ void TsearchScanner::textScan(std::size_t count)
     carryTail(data + end, count - end);
 }
 
+// Records every non-overlapping occurrence of the byte pattern in the read buffer's
+// [at, end) as a hit, counting lines up to each one; `counted` is where the line count
+// stands and moves to the last hit. Returns the position just after the last hit.
+std::size_t TsearchScanner::recordOccurrences(std::size_t at, std::size_t end, std::size_t& counted)
+{
+    const unsigned char* data = readBuffer.get();
+    const std::size_t m = bytePattern.size();
+    while (at + m <= end) {
+        const unsigned char* hit = findBytes(data + at, end - at, bytePattern);
+        if (!hit)
+            break;
+        const std::size_t index = static_cast<std::size_t>(hit - data);
+        advance(data + counted, index - counted, bufferOffset + std::int64_t(counted));
+        counted = index;
+        const std::int64_t offset = bufferOffset + std::int64_t(index);
+        recordHit(offset, offset - lines.lineStart, m);
+        at = index + m;
+    }
+    return at;
+}
+
 // Searches the complete lines of data[from, end), which ends with a line-end byte.
 void TsearchScanner::textScanLines(std::size_t from, std::size_t end)
 {
@@ -288,17 +309,8 @@ void TsearchScanner::textScanLines(std::size_t from, std::size_t end)
         // A plain pattern holds no line-end byte, so every occurrence lies inside one
         // line: search the whole stretch at once and place each hit afterwards.
         std::size_t counted = from;
-        for (std::size_t at = from; patternCanMatchInLine && at < end;) {
-            const unsigned char* hit = findBytes(data + at, end - at, bytePattern);
-            if (!hit)
-                break;
-            const std::size_t index = static_cast<std::size_t>(hit - data);
-            advance(data + counted, index - counted, bufferOffset + std::int64_t(counted));
-            counted = index;
-            const std::int64_t offset = bufferOffset + std::int64_t(index);
-            recordHit(offset, offset - lines.lineStart, bytePattern.size());
-            at = index + bytePattern.size();
-        }
+        if (patternCanMatchInLine)
+            recordOccurrences(from, end, counted);
         advance(data + counted, end - counted, bufferOffset + std::int64_t(counted));
         return;
     }
@@ -391,18 +403,7 @@ void TsearchScanner::binaryScan(std::size_t count)
     }
 
     std::size_t counted = from;
-    std::size_t at = from;
-    while (at + m <= count) {
-        const unsigned char* hit = findBytes(data + at, count - at, pattern);
-        if (!hit)
-            break;
-        const std::size_t index = static_cast<std::size_t>(hit - data);
-        advance(data + counted, index - counted, bufferOffset + std::int64_t(counted));
-        counted = index;
-        const std::int64_t offset = bufferOffset + std::int64_t(index);
-        recordHit(offset, offset - lines.lineStart, m);
-        at = index + m;
-    }
+    std::size_t at = recordOccurrences(from, count, counted);
     // Fewer than m bytes remain from here on: the first position whose bytes begin the
     // pattern is carried to the next read.
     for (at = std::max(at, count >= m ? count - m + 1 : std::size_t{0}); at < count; ++at) {

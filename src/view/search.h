@@ -98,6 +98,7 @@ private:
     void scanRead(std::size_t count);
     void textScan(std::size_t count);
     void textScanLines(std::size_t from, std::size_t end);
+    std::size_t recordOccurrences(std::size_t at, std::size_t end, std::size_t& counted);
     void binaryScan(std::size_t count);
     void carryTail(const unsigned char* data, std::size_t count);
     void searchLine(const unsigned char* line, std::size_t length, std::int64_t lineOffset);
