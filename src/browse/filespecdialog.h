@@ -21,7 +21,7 @@ public:
     // A specification must be shorter than this many bytes.
     static constexpr int kMaxLength = 256;
 
-    // On OK the specification typed goes to `spec`; Cancel leaves it alone.
+    // On OK the file specification typed goes to `spec`; Cancel leaves it alone.
     TfileSpecDialog(QWidget* parent, std::string& spec);
 
     TsimpleComboBox* specBox() const { return box; }

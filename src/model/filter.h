@@ -4,7 +4,7 @@
 //
 // A file specification is a list of space-separated wildcard patterns, each optionally
 // marked as an exclusion by a leading "-". Every pattern is translated into an anchored
-// expression of the language below and compiled once, when the specification is set.
+// expression of the language below and compiled once, when the file specification is set.
 //
 // The language: elements, each optionally followed by one repetition mark.
 //   ^        first character only: matches at the start position given to find
@@ -132,7 +132,7 @@ public:
         bool matchesWhole(std::string_view name) const;
     };
 
-    // Replaces the specification. False when one of its patterns does not compile; the
+    // Replaces the file specification. False when one of its patterns does not compile; the
     // filter then holds the new text with the patterns that compiled before it.
     bool set(std::string_view text);
 
