@@ -1,6 +1,6 @@
 #pragma once
 
-// What the tests of the browsing commands share: a disk on a scratch tree, disk windows in
+// What the disk window tests and the tests of the browsing commands share: a disk on a scratch tree, disk windows in
 // a host window with the keyboard, the statistics window counting for them, and keys typed
 // the way a person types them.
 
@@ -20,7 +20,8 @@
 
 namespace corvane::testing {
 
-class CommandsTest : public BrowseTest {
+// Disk windows on a disk made from a scratch tree, in a host window that has the keyboard.
+class DiskWindowFixture : public BrowseTest {
 protected:
     class Thost : public Twindow {};
 
@@ -28,14 +29,6 @@ protected:
     {
         BrowseTest::SetUp();
         host.resize(100 * displayCharWidth(), 40 * displayLineHeight());
-        info = std::make_unique<TinfoWindow>(nullptr);
-        info->show();
-        globals->infoWindow = info.get();
-    }
-    void TearDown() override
-    {
-        globals->infoWindow = nullptr;
-        BrowseTest::TearDown();
     }
 
     // The disk on the scratch tree (drive C:), its root read with flags.
@@ -44,6 +37,12 @@ protected:
         disk = std::make_unique<Tdisk>(2, tree.path().string());
         EXPECT_EQ(disk->log(flags), 1);
         return *disk;
+    }
+
+    // A further disk on the scratch tree, kept until the windows showing it are gone.
+    Tdisk& extraDisk(int driveIndex)
+    {
+        return *extraDisks.emplace_back(std::make_unique<Tdisk>(driveIndex, tree.path().string()));
     }
 
     // A disk window on the left half of the host, or on the right half.
@@ -74,35 +73,30 @@ protected:
         press(typed.toUpper().unicode(), QString(typed),
               capital ? Qt::ShiftModifier : Qt::NoModifier);
     }
-    void typeText(const std::string& text)
+
+    // The line of the first directory of that name, or -1.
+    static int lineOf(const TdiskWindow& window, const std::string& name)
     {
-        for (char character : text)
-            type(character);
+        for (std::size_t i = 0; i < window.pDirList.size(); ++i) {
+            if (window.pDirList[i]->name == name)
+                return static_cast<int>(i);
+        }
+        return -1;
     }
-    void ctrl(char letter) { press(Qt::Key_A + (letter - 'A'), {}, Qt::ControlModifier); }
-    // Alt with a letter; a capital is typed with Shift.
-    void alt(char letter)
-    {
-        const bool capital = letter >= 'A' && letter <= 'Z';
-        const char lower = capital ? static_cast<char>(letter - 'A' + 'a') : letter;
-        press(Qt::Key_A + (lower - 'a'), QString(QChar::fromLatin1(letter)),
-              capital ? Qt::AltModifier | Qt::ShiftModifier : Qt::AltModifier);
-    }
-    void enter() { press(Qt::Key_Return, QStringLiteral("\r")); }
 
     // Selects the tree line of a directory by its name (the first such line).
     static void selectLine(TdiskWindow& window, const std::string& name)
     {
-        for (std::size_t line = 0; line < window.pDirList.size(); ++line) {
-            if (window.pDirList[line]->name == name) {
-                window.tree()->setCurrentIndex(static_cast<int>(line));
-                window.refreshFileList();
-                return;
-            }
+        const int line = lineOf(window, name);
+        if (line < 0) {
+            ADD_FAILURE() << "no tree line " << name;
+            return;
         }
-        ADD_FAILURE() << "no tree line " << name;
+        window.tree()->setCurrentIndex(line);
+        window.refreshFileList();
     }
 
+    // The lines of the tree, as "level name" strings.
     static std::vector<std::string> lines(const TdiskWindow& window)
     {
         std::vector<std::string> result;
@@ -118,6 +112,46 @@ protected:
             names.emplace_back(it.current()->name());
         return names;
     }
+
+    // Disks and the statistics window go after the windows that show them: they are
+    // declared before the host.
+    ScratchDir tree;
+    std::unique_ptr<Tdisk> disk;
+    std::vector<std::unique_ptr<Tdisk>> extraDisks;
+    std::unique_ptr<TinfoWindow> info;
+    Thost host;
+};
+
+class CommandsTest : public DiskWindowFixture {
+protected:
+    void SetUp() override
+    {
+        DiskWindowFixture::SetUp();
+        info = std::make_unique<TinfoWindow>(nullptr);
+        info->show();
+        globals->infoWindow = info.get();
+    }
+    void TearDown() override
+    {
+        globals->infoWindow = nullptr;
+        DiskWindowFixture::TearDown();
+    }
+
+    void typeText(const std::string& text)
+    {
+        for (char character : text)
+            type(character);
+    }
+    void ctrl(char letter) { press(Qt::Key_A + (letter - 'A'), {}, Qt::ControlModifier); }
+    // Alt with a letter; a capital is typed with Shift.
+    void alt(char letter)
+    {
+        const bool capital = letter >= 'A' && letter <= 'Z';
+        const char lower = capital ? static_cast<char>(letter - 'A' + 'a') : letter;
+        press(Qt::Key_A + (lower - 'a'), QString(QChar::fromLatin1(letter)),
+              capital ? Qt::AltModifier | Qt::ShiftModifier : Qt::AltModifier);
+    }
+    void enter() { press(Qt::Key_Return, QStringLiteral("\r")); }
 
     // The names of the file list, a tagged one with a "*" in front.
     static std::vector<std::string> tagsShown(TdiskWindow& window)
@@ -146,13 +180,6 @@ protected:
         }
         return paths;
     }
-
-    // Disks and the statistics window go after the windows that show them: they are
-    // declared before the host.
-    ScratchDir tree;
-    std::unique_ptr<Tdisk> disk;
-    std::unique_ptr<TinfoWindow> info;
-    Thost host;
 };
 
 }  // namespace corvane::testing

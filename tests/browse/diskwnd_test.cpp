@@ -8,7 +8,7 @@
 #include "browse/infownd.h"
 #include "browse/listbox.h"
 #include "browse/listlock.h"
-#include "browse_support.h"
+#include "commands_support.h"
 #include "support/keysender.h"
 #include "ui/title.h"
 
@@ -20,71 +20,8 @@
 namespace corvane::testing {
 namespace {
 
-class Thost : public Twindow {};
-
-class DiskWindowTest : public BrowseTest {
+class DiskWindowTest : public DiskWindowFixture {
 protected:
-    void SetUp() override
-    {
-        BrowseTest::SetUp();
-        host.resize(100 * displayCharWidth(), 40 * displayLineHeight());
-    }
-
-    // A disk on the scratch tree, its root read with flags.
-    Tdisk& logDisk(int flags)
-    {
-        disk = std::make_unique<Tdisk>(2, tree.path().string());
-        EXPECT_EQ(disk->log(flags), 1);
-        return *disk;
-    }
-
-    TdiskWindow& open(Tdisk* shown)
-    {
-        auto* window = new TdiskWindow(&host, shown);
-        window->setGeometry(0, 0, host.width() / 2, host.height());
-        windows.push_back(window);
-        return *window;
-    }
-
-    void showWithFocus(TdiskWindow& window)
-    {
-        ASSERT_TRUE(test::showWithFocus(host, &window));
-        window.activate();
-        QApplication::processEvents();
-    }
-
-    void press(int key, const QString& text = {}, Qt::KeyboardModifiers modifiers = {})
-    {
-        test::sendKey(host, key, modifiers, text);
-    }
-    void type(char letter) { press(QChar(letter).toUpper().unicode(), QString(QChar(letter))); }
-
-    // The lines of the tree, as "level name" strings.
-    static std::vector<std::string> lines(const TdiskWindow& window)
-    {
-        std::vector<std::string> result;
-        for (const TdirEntry* dir : window.pDirList)
-            result.push_back(std::to_string(dir->level) + " " + dir->name);
-        return result;
-    }
-
-    static int lineOf(const TdiskWindow& window, const std::string& name)
-    {
-        for (std::size_t i = 0; i < window.pDirList.size(); ++i) {
-            if (window.pDirList[i]->name == name)
-                return static_cast<int>(i);
-        }
-        return -1;
-    }
-
-    static std::vector<std::string> fileNames(TdiskWindow& window)
-    {
-        std::vector<std::string> names;
-        for (TfileListIter it(window.fileList); it; ++it)
-            names.emplace_back(it.current()->name());
-        return names;
-    }
-
     // What a tree line shows on the screen, and one of its character cells.
     static QImage treeLine(TdiskWindow& window, int line)
     {
@@ -107,18 +44,6 @@ protected:
     {
         return QColor(line.pixel(x, y)) == systemColour(eSC_WINDOWTEXT);
     }
-
-    // Disks go after the windows that show them: they are declared before the host.
-    Tdisk& extraDisk(int driveIndex)
-    {
-        return *extraDisks.emplace_back(std::make_unique<Tdisk>(driveIndex, tree.path().string()));
-    }
-
-    ScratchDir tree;
-    std::unique_ptr<Tdisk> disk;
-    std::vector<std::unique_ptr<Tdisk>> extraDisks;
-    Thost host;
-    std::vector<TdiskWindow*> windows;
 };
 
 TEST_F(DiskWindowTest, ARootLoggedAloneShowsOneLineMarkedAsNotLogged)
