@@ -1,6 +1,6 @@
 #include "app/help.h"
 
-#include "app/emptyclient.h"
+#include "browse/hintwnd.h"
 #include "app/frame.h"
 #include "platform/settingsfolder.h"
 #include "support/keysender.h"
@@ -97,6 +97,27 @@ public:
     std::uint32_t context;
 };
 
+// A client that answers help requests as the main screen's client does: it receives them
+// from the F1 hook, walks from the focus up to itself, and at its end removes the hook and
+// closes the help file. It answers no help context of its own.
+class ThelpRequester : public Twindow {
+public:
+    ThelpRequester() : helpFile(pGlobals->helpFile)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        attachKeyboardHook(this);
+    }
+    ~ThelpRequester() override
+    {
+        detachKeyboardHook();
+        closeHelp(helpFile);
+    }
+    void EvHelpRequested() override { runHelpRequest(this); }
+
+private:
+    std::string helpFile;
+};
+
 class HelpRequestTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -106,7 +127,7 @@ protected:
         globals->helpFile = shippedHelpFile;
         ASSERT_TRUE(installKeyLayer());
         frame = std::make_unique<TcorvaneFrameWindow>();
-        client = new TemptyClientWindow;
+        client = new ThelpRequester;
         client->setLayout(new QVBoxLayout);
         frame->setClientWindow(client);
         frame->resize(640, 480);
@@ -131,10 +152,10 @@ protected:
     std::string previousFolder;
     std::unique_ptr<Tglobals> globals;
     std::unique_ptr<TcorvaneFrameWindow> frame;
-    TemptyClientWindow* client = nullptr;
+    ThelpRequester* client = nullptr;
 };
 
-TEST_F(HelpRequestTest, TheEmptyClientAnswersNothingSoHelpOpensAt110)
+TEST_F(HelpRequestTest, AClientThatAnswersNothingOpensHelpAt110)
 {
     EXPECT_EQ(pressF1(client), 110u);
 }
