@@ -24,12 +24,7 @@ printf '[Drives]\nT=%s\n' "$tree" >"$CORVANE_HOME/corvane.ini"
 start_display 1024x768x24
 
 # Started inside the tree, the program shows drive T: as its current drive.
-(cd "$tree/alpha" && exec "$corvane") >"$work/corvane.log" 2>&1 &
-program=$!
-pids+=("$program")
-frame=$(wait_for_window '^Corvane$' 30) || fail "no window titled Corvane appeared"
-xdotool windowfocus --sync "$frame"
-sleep 0.5
+start_program "$corvane" "$tree/alpha"
 
 # Walk the tree: Down to alpha, "d" to docs, "a" back to alpha; Enter logs alpha's files,
 # Enter again shows them; Down in the file list; Esc back to the tree.

@@ -40,12 +40,7 @@ printf '[Drives]\nT=%s\n' "$tree" >"$CORVANE_HOME/corvane.ini"
 start_display 1024x768x24
 
 # Started at the top of the tree, the program shows T:\ with its root read.
-(cd "$tree" && exec "$corvane") >"$work/corvane.log" 2>&1 &
-program=$!
-pids+=("$program")
-frame=$(wait_for_window '^Corvane$' 30) || fail "no window titled Corvane appeared"
-xdotool windowfocus --sync "$frame"
-sleep 0.5
+start_program "$corvane" "$tree"
 
 # "*" on the root logs the whole tree, "S" lists all its files, Ctrl+T tags them.
 keys asterisk shift+s ctrl+t

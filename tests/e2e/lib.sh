@@ -98,3 +98,15 @@ keys() {
         sleep 0.2
     done
 }
+
+# Starts the program $1 in folder $2, waits for its main window and gives it the keyboard;
+# sets `program` (its process) and `frame` (its window).
+start_program() {
+    local corvane=$1 folder=$2
+    (cd "$folder" && exec "$corvane") >"$work/corvane.log" 2>&1 &
+    program=$!
+    pids+=("$program")
+    frame=$(wait_for_window '^Corvane$' 30) || fail "no window titled Corvane appeared"
+    xdotool windowfocus --sync "$frame"
+    sleep 0.5
+}
