@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds Corvane: scripts/build.sh BUILD_DIR [CMAKE_OPTIONS...]
+# Builds with $CORVANE_JOBS parallel jobs (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?usage: build.sh BUILD_DIR [CMAKE_OPTIONS...]}
@@ -12,4 +13,4 @@ if [[ -f "$cache" ]] && ! grep -q "^CMAKE_GENERATOR:INTERNAL=$generator\$" "$cac
     rm -rf "$build"
 fi
 cmake -S "$root" -B "$build" -G "$generator" "$@" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "${CORVANE_JOBS:-$(nproc)}"

@@ -18,7 +18,7 @@ if [[ -f $cache ]] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Unix Makefiles$' "$ca
     rm -rf "$build"
 fi
 CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -G "Unix Makefiles" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "${CORVANE_JOBS:-$(nproc)}"
 
 seeds=$(mktemp -d)
 trap 'rm -rf "$seeds"' EXIT

@@ -12,7 +12,7 @@ run_suite() {
     echo "== $(basename "$build"): build"
     "$root/scripts/build.sh" "$build" -DCORVANE_WERROR=ON "$@"
     echo "== $(basename "$build"): tests"
-    ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300 </dev/null
+    ctest --test-dir "$build" --output-on-failure --parallel "${CORVANE_JOBS:-$(nproc)}" --timeout 300 </dev/null
 }
 
 run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
