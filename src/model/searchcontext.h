@@ -43,6 +43,9 @@ public:
     bool complete = false;          // the whole file has been scanned
     std::int64_t resumeOffset = 0;  // where the next scan of this file starts
     std::int64_t resumeLine = 0;    // line counter at resumeOffset
+    // Where the line holding resumeOffset begins: a binary scan stops anywhere in a line,
+    // and the columns of its later hits count from here.
+    std::int64_t resumeLineStart = 0;
     bool resumePendingCr = false;   // the byte before resumeOffset was a CR
 
     // Whether this context describes the given search.

@@ -179,6 +179,7 @@ int TsearchScanner::scanFile(const std::string& hostPath, TsearchContext*& conte
     } else {
         context->resumeOffset = length - remaining - std::int64_t(carryLength);
         context->resumeLine = lines.line;
+        context->resumeLineStart = lines.lineStart;
         context->resumePendingCr = lines.pendingCr;
     }
     file.close();
@@ -210,7 +211,7 @@ void TsearchScanner::resetPosition(const TsearchContext& context)
     bufferOffset = context.resumeOffset;
     lines.line = context.resumeOffset == 0 ? 0 : context.resumeLine;
     lines.pendingCr = context.resumeOffset != 0 && context.resumePendingCr;
-    lines.lineStart = context.resumeOffset;
+    lines.lineStart = context.resumeOffset == 0 ? 0 : context.resumeLineStart;
 }
 
 void TsearchScanner::scanRead(std::size_t count)

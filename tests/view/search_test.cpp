@@ -217,6 +217,28 @@ TEST(SearchScanner, ScansOnlyAsFarAsAskedAndResumesWhereItStopped)
     EXPECT_EQ(partial.hits(), whole);
 }
 
+TEST(SearchScanner, AResumedBinaryScanCountsColumnsFromTheStartOfTheLine)
+{
+    // One line of 100 bytes read 32 at a time: every scan stops after the read of its hit,
+    // so each later hit is found by a scan resumed in the middle of the line.
+    std::string line(100, '.');
+    for (const std::size_t column : {5, 40, 75})
+        line.replace(column, 2, "AB");
+    testing::ScratchDir dir;
+    const std::string path = dir.write("file", "x\n" + line + "\nAB");
+    TsearchScanner scanner(32);
+    ASSERT_TRUE(scanner.setSearch("41 42", kSearchBinary, false, true));
+    const Hits expected{{7, 1, 5, 2}, {42, 1, 40, 2}, {77, 1, 75, 2}, {103, 2, 0, 2}};
+
+    ContextSlot slot;
+    for (std::size_t scans = 0; !slot.pContext || !slot.pContext->complete; ++scans) {
+        ASSERT_LT(scans, 10u);
+        ASSERT_EQ(scanner.scanFile(path, slot.pContext, true, 0), TsearchScanner::eSR_SCANNED);
+    }
+    EXPECT_EQ(slot.hits(), expected);
+    EXPECT_EQ(scanWhole(scanner, path), expected);
+}
+
 TEST(SearchScanner, OpensOnlyRegularFilesAndNeverBlocks)
 {
     testing::ScratchDir dir;
