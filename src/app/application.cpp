@@ -3,6 +3,7 @@
 #include "app/corvanewnd.h"
 #include "app/frame.h"
 #include "app/singleinstance.h"
+#include "platform/openfiles.h"
 #include "ui/fatalreport.h"
 #include "ui/globals.h"
 #include "ui/keylayer.h"
@@ -63,6 +64,7 @@ int TcorvaneApplication::Run()
 
 int OwlMain(int argc, char** argv)
 {
+    raiseOpenFileLimit();
     TcorvaneApplication application(argc, argv);
     return application.Run();
 }

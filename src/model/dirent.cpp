@@ -9,6 +9,7 @@
 #include "model/disk.h"
 #include "model/fileent.h"
 #include "model/filelist.h"
+#include "model/logwalk.h"
 #include "platform/assertion.h"
 #include "platform/dirlist.h"
 
@@ -170,19 +171,24 @@ Tdisk* TdirEntry::disk() const
 
 std::string TdirEntry::hostPath() const
 {
-    if (pParent == nullptr)
-        return pDisk != nullptr ? pDisk->hostDirectory : std::string();
-    std::string host = pParent->hostPath();
-    if (host.empty() || host.back() != '/')
-        host += '/';
-    host += diskName;
+    // Built from the root down without recursion: a tree may be thousands of levels deep.
+    std::vector<const TdirEntry*> chain;
+    const TdirEntry* root = this;
+    for (; root->pParent != nullptr; root = root->pParent)
+        chain.push_back(root);
+    std::string host = root->pDisk != nullptr ? root->pDisk->hostDirectory : std::string();
+    for (auto entry = chain.rbegin(); entry != chain.rend(); ++entry) {
+        if (host.empty() || host.back() != '/')
+            host += '/';
+        host += (*entry)->diskName;
+    }
     return host;
 }
 
-// Opens the directory from the drive's root down, one on-disk name at a time, so that
-// no symbolic link and no other file system is entered on the way.
 DirectoryHandle TdirEntry::openDirectory() const
 {
+    // One name at a time, so that no symbolic link and no other file system is entered on
+    // the way; two descriptors at most are open at once.
     std::vector<const TdirEntry*> chain;
     for (const TdirEntry* entry = this; entry != nullptr; entry = entry->pParent)
         chain.push_back(entry);
@@ -213,6 +219,14 @@ void TdirEntry::release()
         emptyFiles();
 }
 
+void TdirEntry::forget()
+{
+    delete pDirsSorted;
+    pDirsSorted = nullptr;
+    delete pFiles;
+    pFiles = nullptr;
+}
+
 void TdirEntry::addFile(const DirectoryRecord& record)
 {
     if (pFiles == nullptr)
@@ -227,93 +241,20 @@ void TdirEntry::addFile(const DirectoryRecord& record)
     pFiles->unlock(eSLT_WRITE);
 }
 
-void TdirEntry::readListing(const DirectoryHandle& directory, bool keepKnownDirs)
-{
-    directory.list([&](const DirectoryRecord& record) {
-        if (!record.isDirectory) {
-            addFile(record);
-            return;
-        }
-        TdirEntry* pDir = new (std::nothrow) TdirEntry(this, record.name, level + 1, nullptr);
-        CORVANE_ASSERT(pDir != 0, DIRENT);
-        if (keepKnownDirs && pDirsSorted->findOnDisk(pDir->name, pDir->diskName) >= 0) {
-            delete pDir;
-            return;
-        }
-        const bool pDirsSortedGrew = pDirsSorted->append(pDir);
-        CORVANE_ASSERT(pDirsSortedGrew, DIRENT);
-    });
-    pDirsSorted->settle();
-    pDirsSorted->shrinkToFit();
-    if (pFiles != nullptr) {
-        pFiles->lock(eSLT_WRITE);
-        pFiles->shrinkToFit();
-        pFiles->unlock(eSLT_WRITE);
-    }
-}
-
 int TdirEntry::log(int flags)
 {
     if (flags == 0) {
         release();
         return 1;
     }
-    return logIn(openDirectory(), flags);
-}
-
-int TdirEntry::logIn(const DirectoryHandle& directory, int flags)
-{
-    release();
-    if (flags == 0)
-        return 1;
-    if (pDirsSorted == nullptr) {
-        pDirsSorted = new (std::nothrow) TdirSortedList;
-        CORVANE_ASSERT(pDirsSorted, DIRENT);
-    }
-    if (pFiles == nullptr && (flags & 0x2) != 0) {
-        pFiles = new (std::nothrow) TfileList(10);
-        CORVANE_ASSERT(pFiles, DIRENT);
-    }
-    readListing(directory, false);
-    if ((flags & 0x4) == 0)
-        return 1;
-    for (TdirEntry* sub : *pDirsSorted) {
-        if (sub->logIn(directory.openChild(sub->diskName), flags) != 1)
-            return 0;
-    }
-    return 1;
+    return TlogWalk(TlogWalk::eLW_LOG, flags).run(*this);
 }
 
 void TdirEntry::refresh(int recurse)
 {
     if (pDirsSorted == nullptr)
         return;
-    refreshIn(openDirectory(), recurse);
-}
-
-void TdirEntry::dropVanishedDirs(const DirectoryHandle& directory)
-{
-    // A sub-directory that is gone, or is no longer a directory there, has vanished.
-    pDirsSorted->deleteIf([&](const TdirEntry& sub) {
-        FileStatus status;
-        return !directory.status(sub.diskName, status) || !status.isDirectory;
-    });
-}
-
-void TdirEntry::refreshIn(const DirectoryHandle& directory, int recurse)
-{
-    if (pDirsSorted == nullptr)
-        return;
-    dropVanishedDirs(directory);
-    if (pFiles != nullptr)
-        emptyFiles();
-    readListing(directory, true);
-    if (recurse == 0)
-        return;
-    for (TdirEntry* sub : *pDirsSorted) {
-        if (sub->pDirsSorted != nullptr)
-            sub->refreshIn(directory.openChild(sub->diskName), recurse);
-    }
+    TlogWalk(TlogWalk::eLW_REFRESH, recurse).run(*this);
 }
 
 }  // namespace corvane

@@ -12,6 +12,7 @@ namespace corvane {
 class DirectoryHandle;
 struct DirectoryRecord;
 class TdirEntry;
+class TlogWalk;
 class Tdisk;
 class TfileList;
 
@@ -88,10 +89,13 @@ public:
 
     // Reads the directory afresh, discarding what was known below it. Flags: 0 releases
     // the contents; any other value reads the sub-directories; 0x2 also the files; 0x4
-    // does the same for every sub-directory to any depth. 1 on success.
+    // does the same for every sub-directory to any depth. 1 on success. A directory that
+    // cannot be read is left not logged (neither list), never shown as empty; a mount
+    // point below the drive's root reads as an empty directory.
     int log(int flags);
     // Re-reads a directory read before, keeping the sub-trees of the sub-directories that
-    // still exist; a non-zero `recurse` refreshes every sub-directory read before, too.
+    // still exist; a non-zero `recurse` refreshes every sub-directory read before, too. A
+    // directory that can no longer be read becomes not logged.
     void refresh(int recurse);
 
     // The directory on the host: the drive's host directory joined with the on-disk names
@@ -112,14 +116,16 @@ public:
     std::string diskName;
 
 private:
+    friend class TlogWalk;
+
+    // Opens the directory from the drive's root down, one on-disk name at a time.
     DirectoryHandle openDirectory() const;
+    // Empties both lists, keeping the list objects: the directory reads as read and empty.
     void release();
-    void readListing(const DirectoryHandle& directory, bool keepKnownDirs);
-    void addFile(const DirectoryRecord& record);
-    int logIn(const DirectoryHandle& directory, int flags);
-    void refreshIn(const DirectoryHandle& directory, int recurse);
-    void dropVanishedDirs(const DirectoryHandle& directory);
+    // Deletes both lists: the directory reads as not logged.
+    void forget();
     void emptyFiles();
+    void addFile(const DirectoryRecord& record);
 };
 
 }  // namespace corvane

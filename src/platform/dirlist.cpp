@@ -1,13 +1,12 @@
 #include "platform/dirlist.h"
 
+#include "platform/hostpath.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -15,32 +14,6 @@
 namespace corvane {
 
 namespace {
-
-// getxattrat(2) reads an extended attribute relative to a directory descriptor, which
-// saves the kernel a walk of the whole path for every file. Older kernels lack it; the
-// listing then falls back to the path form.
-#ifdef SYS_getxattrat
-constexpr long kGetxattratSyscall = SYS_getxattrat;
-#else
-constexpr long kGetxattratSyscall = 464;
-#endif
-
-struct XattrArgs {
-    std::uint64_t value;
-    std::uint32_t size;
-    std::uint32_t flags;
-};
-
-std::atomic<bool> getxattratMissing{false};
-
-std::string joinHostPath(const std::string& directory, std::string_view name)
-{
-    std::string path = directory;
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    path.append(name);
-    return path;
-}
 
 FileKind kindOf(mode_t mode)
 {
@@ -56,7 +29,7 @@ FileKind kindOf(mode_t mode)
 // Only regular files and directories can carry user extended attributes.
 bool mayHoldXattrs(FileKind kind) { return kind == FileKind::regular || kind == FileKind::directory; }
 
-bool parseStoredAttributes(const char* text, ssize_t length, std::uint32_t& out)
+bool parseStoredAttributes(const char* text, long length, std::uint32_t& out)
 {
     if (length <= 0)
         return false;
@@ -79,6 +52,7 @@ FileStatus statusFrom(const struct stat& st, std::string_view name, bool storedP
     status.writeTime = fileTimeFromTimespec(st.st_mtim);
     status.attributes =
         attributesFor(name, kind, (st.st_mode & S_IWUSR) != 0, storedPresent, stored);
+    status.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     return status;
 }
 
@@ -138,8 +112,8 @@ DirectoryHandle& DirectoryHandle::operator=(DirectoryHandle&& other) noexcept
         close(fd_);
     fd_ = other.fd_;
     readable_ = other.readable_;
+    otherFileSystem_ = other.otherFileSystem_;
     device_ = other.device_;
-    hostPath_ = std::move(other.hostPath_);
     xattrsSupported_ = other.xattrsSupported_;
     other.fd_ = -1;
     other.readable_ = false;
@@ -149,8 +123,11 @@ DirectoryHandle& DirectoryHandle::operator=(DirectoryHandle&& other) noexcept
 DirectoryHandle DirectoryHandle::openRoot(const std::string& hostDirectory)
 {
     DirectoryHandle handle;
+    const HostPathAt at(hostDirectory);
+    if (!at.ok())
+        return handle;
     bool readable = false;
-    const int fd = openDirectoryAt(AT_FDCWD, hostDirectory.c_str(), 0, readable);
+    const int fd = openDirectoryAt(at.directory(), at.name(), 0, readable);
     if (fd < 0)
         return handle;
     struct stat st {};
@@ -161,7 +138,34 @@ DirectoryHandle DirectoryHandle::openRoot(const std::string& hostDirectory)
     handle.fd_ = fd;
     handle.readable_ = readable;
     handle.device_ = static_cast<std::uint64_t>(st.st_dev);
-    handle.hostPath_ = hostDirectory;
+    return handle;
+}
+
+DirectoryHandle DirectoryHandle::openListed(const std::string& hostPath,
+                                            const FileIdentity& identity, std::uint64_t device)
+{
+    DirectoryHandle handle;
+    if (identity.device != device) {
+        handle.otherFileSystem_ = true;
+        return handle;
+    }
+    const HostPathAt at(hostPath);
+    if (!at.ok())
+        return handle;
+    bool readable = false;
+    const int fd = openDirectoryAt(at.directory(), at.name(), O_NOFOLLOW, readable);
+    if (fd < 0)
+        return handle;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_dev) != identity.device ||
+        static_cast<std::uint64_t>(st.st_ino) != identity.inode) {
+        close(fd);
+        return handle;
+    }
+    handle.fd_ = fd;
+    handle.readable_ = readable;
+    handle.device_ = identity.device;
     return handle;
 }
 
@@ -175,15 +179,18 @@ DirectoryHandle DirectoryHandle::openChild(const std::string& name) const
     if (fd < 0)
         return handle;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) ||
-        static_cast<std::uint64_t>(st.st_dev) != device_) {
+    if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
         close(fd);
+        return handle;
+    }
+    if (static_cast<std::uint64_t>(st.st_dev) != device_) {
+        close(fd);
+        handle.otherFileSystem_ = true;
         return handle;
     }
     handle.fd_ = fd;
     handle.readable_ = readable;
     handle.device_ = device_;
-    handle.hostPath_ = joinHostPath(hostPath_, name);
     handle.xattrsSupported_ = xattrsSupported_;
     return handle;
 }
@@ -194,17 +201,7 @@ std::uint32_t DirectoryHandle::storedAttributes(const char* name, bool& present)
     if (!xattrsSupported_)
         return 0;
     char text[24];
-    ssize_t length = -1;
-    if (!getxattratMissing.load(std::memory_order_relaxed)) {
-        XattrArgs args{reinterpret_cast<std::uint64_t>(text), sizeof text, 0};
-        length = syscall(kGetxattratSyscall, fd_, name, AT_SYMLINK_NOFOLLOW,
-                         kAttributesXattrName, &args, sizeof args);
-        if (length < 0 && errno == ENOSYS)
-            getxattratMissing.store(true, std::memory_order_relaxed);
-    }
-    if (getxattratMissing.load(std::memory_order_relaxed))
-        length = lgetxattr(joinHostPath(hostPath_, name).c_str(), kAttributesXattrName, text,
-                           sizeof text);
+    const long length = getXattrAt(fd_, name, kAttributesXattrName, text, sizeof text);
     if (length < 0) {
         if (errno == ENOTSUP)
             xattrsSupported_ = false;
@@ -258,13 +255,13 @@ void DirectoryHandle::listWith(RecordVisitor visit, void* context) const
 bool pathStatus(const std::string& hostPath, FileStatus& out)
 {
     struct stat st {};
-    if (fstatat(AT_FDCWD, hostPath.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (statHostPath(hostPath, st) != 0)
         return false;
     std::uint32_t stored = 0;
     bool present = false;
     if (mayHoldXattrs(kindOf(st.st_mode))) {
         char text[24];
-        const ssize_t length = lgetxattr(hostPath.c_str(), kAttributesXattrName, text, sizeof text);
+        const long length = getHostPathXattr(hostPath, kAttributesXattrName, text, sizeof text);
         present = parseStoredAttributes(text, length, stored);
     }
     out = statusFrom(st, lastComponent(hostPath), present, stored);

@@ -2,8 +2,10 @@
 
 // Directory listing and attribute queries. A directory is read through a file
 // descriptor: entries are examined relative to it without following links, and a
-// sub-directory is opened relative to its parent, so that a listing never leaves the
-// file system of the drive's root and never follows a symbolic link into a directory.
+// sub-directory is opened relative to its parent, or by its host path and checked to be
+// the directory a listing reported, so that a listing never leaves the file system of the
+// drive's root and never follows a symbolic link into a directory. Host paths may have
+// any length (platform/hostpath.h).
 
 #include <cstdint>
 #include <string>
@@ -24,6 +26,15 @@ inline constexpr std::uint32_t kAttributeArchive = 0x20;
 // The extended attribute that keeps the bits the mode cannot hold, as a decimal number.
 inline constexpr const char* kAttributesXattrName = "user.corvane.attributes";
 
+// Which file an entry is: its file system and its number there. Two names of one file
+// have the same identity, and a name that now leads to another file does not.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 // What a listing or a status query tells about one entry. A symbolic link describes
 // the link itself and never counts as a directory.
 struct FileStatus {
@@ -31,6 +42,7 @@ struct FileStatus {
     std::uint64_t size = 0;
     FileTime writeTime = 0;
     std::uint32_t attributes = 0;
+    FileIdentity identity;
 };
 
 // One entry of a directory listing: its name as the disk reports it, and its status.
@@ -47,9 +59,18 @@ public:
     DirectoryHandle(const DirectoryHandle&) = delete;
     DirectoryHandle& operator=(const DirectoryHandle&) = delete;
 
-    // Opens the root directory of a drive; its host directory may be reached through
-    // symbolic links. The root's file system is the one its sub-directories must share.
+    // Opens the root directory of a drive, or any directory at a host path of any length;
+    // the path may lead through symbolic links. The root's file system is the one its
+    // sub-directories must share.
     static DirectoryHandle openRoot(const std::string& hostDirectory);
+
+    // Opens the directory at a host path of any length that a listing has just reported
+    // with `identity`, for a walk that stays on the file system `device`. It is not open
+    // when the directory lies on another file system, or when the path now leads to
+    // another file (the directory was renamed or replaced, or a symbolic link took its
+    // place on the way), so a walk never strays from the tree it listed.
+    static DirectoryHandle openListed(const std::string& hostPath, const FileIdentity& identity,
+                                      std::uint64_t device);
 
     // Opens a sub-directory by its on-disk name. It is not open when the name is not a
     // directory, is a symbolic link, or lies on another file system than this directory.
@@ -58,8 +79,13 @@ public:
     DirectoryHandle openChild(const std::string& name) const;
 
     bool isOpen() const { return fd_ >= 0; }
+    // Whether the directory's entries can be listed; a directory opened for passing only
+    // cannot.
+    bool isReadable() const { return fd_ >= 0 && readable_; }
+    // Whether the directory was left closed because it lies on another file system (a
+    // mount point): it then lists as an empty directory, as another volume would.
+    bool isOtherFileSystem() const { return otherFileSystem_; }
     std::uint64_t device() const { return device_; }
-    const std::string& hostPath() const { return hostPath_; }
 
     // Calls visit(const DirectoryRecord&) for each entry in the order the file system
     // delivers them; "." and ".." are left out. An entry that vanishes while it is read
@@ -88,12 +114,13 @@ private:
 
     int fd_ = -1;
     bool readable_ = false;
+    bool otherFileSystem_ = false;
     std::uint64_t device_ = 0;
-    std::string hostPath_;
     mutable bool xattrsSupported_ = true;
 };
 
-// The status of a host path, a symbolic link itself; false when it does not exist.
+// The status of a host path of any length, a symbolic link itself; false when it does
+// not exist.
 bool pathStatus(const std::string& hostPath, FileStatus& out);
 
 // Combines what the mode says with the bits kept in the extended attribute. `stored`

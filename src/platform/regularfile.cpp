@@ -1,5 +1,7 @@
 #include "platform/regularfile.h"
 
+#include "platform/hostpath.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,7 +58,7 @@ bool RegularFileReader::open(const std::string& path)
     close();
     // O_NONBLOCK keeps a FIFO or a device from holding the open; the type is then
     // checked on the descriptor itself.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = openHostPath(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         lastError = errorOf(errno);
         return false;

@@ -27,7 +27,8 @@ public:
     RegularFileReader(const RegularFileReader&) = delete;
     RegularFileReader& operator=(const RegularFileReader&) = delete;
 
-    // Opens `path` (a host path) for reading; a reader already open is closed first.
+    // Opens `path` (a host path of any length) for reading; a reader already open is
+    // closed first.
     bool open(const std::string& path);
     void close();
     bool isOpen() const { return descriptor >= 0; }

@@ -236,20 +236,27 @@ TEST_F(LoggingTest, NamesDifferingOnlyInCaseAreTwoEntries)
     EXPECT_EQ(fileNames(*child(root(), "a")), (std::vector<std::string>{"only-in-lower"}));
 }
 
-TEST_F(LoggingTest, AMissingDirectoryYieldsEmptyLists)
+TEST_F(LoggingTest, ADirectoryThatCannotBeOpenedIsLeftNotLogged)
 {
     ASSERT_EQ(disk.log(0x1), 1);
     TdirEntry* b = child(root(), "b");
     ASSERT_TRUE(tree.remove("b"));
     EXPECT_EQ(b->log(0x2), 1);
-    ASSERT_NE(b->pDirsSorted, nullptr);
-    ASSERT_NE(b->pFiles, nullptr);
-    EXPECT_EQ(b->pDirsSorted->count(), 0);
-    EXPECT_EQ(b->pFiles->count(), 0);
+    EXPECT_EQ(b->pDirsSorted, nullptr) << "not shown as an empty directory";
+    EXPECT_EQ(b->pFiles, nullptr);
+
+    // Read before, then gone: a refresh leaves it not logged as well.
+    TdirEntry* a = child(root(), "A");
+    ASSERT_EQ(a->log(0x2), 1);
+    ASSERT_TRUE(tree.remove("A"));
+    a->refresh(0);
+    EXPECT_EQ(a->pDirsSorted, nullptr);
+    EXPECT_EQ(a->pFiles, nullptr);
 
     Tdisk nowhere(3, tree.path("no-such-directory"));
     EXPECT_EQ(nowhere.log(0x6), 1);
-    EXPECT_EQ(nowhere.pDir->pDirsSorted->count(), 0);
+    ASSERT_NE(nowhere.pDir, nullptr);
+    EXPECT_EQ(nowhere.pDir->pDirsSorted, nullptr);
 }
 
 TEST_F(LoggingTest, OddNamesAreKeptAsBytes)
@@ -303,7 +310,7 @@ TEST_F(LoggingTest, AFifoIsListedAsASystemFileAndNeverOpened)
 
 // Root reads any directory whatever its permission bits, so the check runs in a child
 // process that gives up root's rights first.
-TEST_F(LoggingTest, AnUnreadableDirectoryEndsUpWithEmptyLists)
+TEST_F(LoggingTest, AnUnreadableDirectoryIsLeftNotLogged)
 {
     ASSERT_TRUE(tree.dir("A/locked") && tree.file("A/locked/secret") && tree.file("A/open"));
     ASSERT_EQ(chmod(tree.root().c_str(), 0755), 0);
@@ -318,9 +325,9 @@ TEST_F(LoggingTest, AnUnreadableDirectoryEndsUpWithEmptyLists)
             if (disk.log(0x6) != 1)
                 _exit(5);
             const TdirEntry* locked = child(*child(root(), "A"), "locked");
-            if (locked == nullptr || locked->pDirsSorted == nullptr || locked->pFiles == nullptr)
+            if (locked == nullptr)
                 _exit(6);
-            if (locked->pDirsSorted->count() != 0 || locked->pFiles->count() != 0)
+            if (locked->pDirsSorted != nullptr || locked->pFiles != nullptr)
                 _exit(7);
             _exit(fileNames(*child(root(), "A")) == std::vector<std::string>{"open"} ? 0 : 8);
         },

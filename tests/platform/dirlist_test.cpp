@@ -126,7 +126,6 @@ TEST_F(DirectoryListing, OpensSubDirectoriesButNeitherLinksNorFiles)
     const DirectoryHandle root = DirectoryHandle::openRoot(tree.root());
     const DirectoryHandle sub = root.openChild("sub");
     ASSERT_TRUE(sub.isOpen());
-    EXPECT_EQ(sub.hostPath(), tree.path("sub"));
     EXPECT_EQ(listAll(sub).count("inner"), 1u);
     EXPECT_FALSE(root.openChild("dirlink").isOpen());
     EXPECT_FALSE(root.openChild("plain").isOpen());

@@ -1,0 +1,91 @@
+// Trees deeper than the limit on open files, whose host paths grow beyond what one system
+// call takes, log fully: the logging holds a bounded number of descriptors at any depth.
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/dirent.h"
+#include "model/disk.h"
+#include "model/fileent.h"
+#include "model/filelist.h"
+#include "support/temptree.h"
+
+namespace corvane {
+namespace {
+
+using testing::TempTree;
+
+constexpr int kLevels = 600;
+constexpr rlim_t kLoweredLimit = 64;
+
+// Exit codes of the child that logs the tree: which check failed.
+enum : int { eDT_OK, eDT_LIMIT = 10, eDT_LOG, eDT_SHAPE, eDT_FILE, eDT_PATH, eDT_REFRESH, eDT_RELOG };
+
+// The number of levels below `root` that are logged with one sub-directory and the file
+// "f" each, or -1 at the first level that is not.
+int loggedLevels(const TdirEntry& root)
+{
+    int levels = 0;
+    for (const TdirEntry* dir = &root; dir->pDirsSorted != nullptr && dir->pDirsSorted->count() > 0;) {
+        dir = (*dir->pDirsSorted)[0];
+        if (dir->pDirsSorted == nullptr || dir->pFiles == nullptr || dir->pFiles->count() != 1 ||
+            (*dir->pFiles)[0]->name() != "f")
+            return -1;
+        ++levels;
+    }
+    return levels;
+}
+
+const TdirEntry* deepest(const TdirEntry& root)
+{
+    const TdirEntry* dir = &root;
+    while (dir->pDirsSorted != nullptr && dir->pDirsSorted->count() > 0)
+        dir = (*dir->pDirsSorted)[0];
+    return dir;
+}
+
+int logUnderALoweredLimit(const std::string& host)
+{
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return eDT_LIMIT;
+    limit.rlim_cur = kLoweredLimit;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return eDT_LIMIT;
+
+    Tdisk disk(2, host);
+    if (disk.log(0x6) != 1)
+        return eDT_LOG;
+    if (loggedLevels(*disk.pDir) != kLevels)
+        return eDT_SHAPE;
+    const TdirEntry* bottom = deepest(*disk.pDir);
+    const std::string file = (*bottom->pFiles)[0]->hostPath();
+    if (file.size() <= 4095 || access(file.c_str(), F_OK) == 0 || errno != ENAMETOOLONG)
+        return eDT_PATH;  // the tree must reach beyond what one call takes
+    if (bottom->level != kLevels)
+        return eDT_FILE;
+
+    disk.pDir->refresh(1);
+    if (loggedLevels(*disk.pDir) != kLevels)
+        return eDT_REFRESH;
+    const_cast<TdirEntry*>(deepest(*disk.pDir))->log(0x2);
+    if (loggedLevels(*disk.pDir) != kLevels)
+        return eDT_RELOG;
+    return eDT_OK;
+}
+
+TEST(DeepTree, LogsEveryLevelOfATreeDeeperThanTheOpenFilesLimit)
+{
+    TempTree tree;
+    ASSERT_TRUE(tree.ok());
+    ASSERT_FALSE(tree.chain(kLevels, "level-name", "f", "x").empty());
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(_exit(logUnderALoweredLimit(tree.root())), ::testing::ExitedWithCode(eDT_OK), "");
+}
+
+}  // namespace
+}  // namespace corvane
