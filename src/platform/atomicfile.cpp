@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,16 +11,27 @@ namespace corvane {
 
 namespace {
 
-// The file a write to this path lands in: the target of a symbolic link, else the path.
+// The file a write to this path lands in: the end of a chain of symbolic links, also
+// when the last link names a file that does not exist yet, else the path itself.
 std::string writeTarget(const std::string& path)
 {
-    struct stat status{};
-    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved) != nullptr)
-        return resolved;
-    return path;
+    constexpr int kMostLinks = 40;  // as the system's own path walk allows
+    std::string current = path;
+    for (int links = 0; links < kMostLinks; ++links) {
+        struct stat status{};
+        if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return current;
+        char target[PATH_MAX];
+        const ssize_t length = readlink(current.c_str(), target, sizeof target);
+        if (length <= 0 || length == static_cast<ssize_t>(sizeof target))
+            return current;
+        std::string next(target, static_cast<std::size_t>(length));
+        const auto slash = current.rfind('/');
+        if (next.front() != '/' && slash != std::string::npos)
+            next = current.substr(0, slash + 1) + next;
+        current = std::move(next);
+    }
+    return current;
 }
 
 bool writeAll(int descriptor, const std::string& contents)

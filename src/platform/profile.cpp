@@ -1,43 +1,53 @@
 #include "platform/profile.h"
 
-#include "platform/atomicfile.h"
+#include "platform/settingsfile.h"
 #include "platform/settingsfolder.h"
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cstring>
+#include <deque>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace corvane {
 
 namespace {
 
-constexpr const char* kBlanks = " \t";
+constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-std::string trimmed(const std::string& text)
+std::string_view trimmed(std::string_view text)
 {
     const auto first = text.find_first_not_of(kBlanks);
-    if (first == std::string::npos)
+    if (first == std::string_view::npos)
         return {};
     const auto last = text.find_last_not_of(kBlanks);
     return text.substr(first, last - first + 1);
 }
 
-bool sameName(const std::string& a, const std::string& b)
+// A section or key name as the indexes hold it: trimmed, ASCII letters in lower case.
+std::string indexName(std::string_view name)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
+    std::string lower(trimmed(name));
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
 }
 
-bool holdsLineBreak(const std::string& text)
+bool sameName(std::string_view a, std::string_view b) { return indexName(a) == indexName(b); }
+
+bool holdsLineBreak(std::string_view text)
 {
-    return text.find_first_of("\r\n") != std::string::npos;
+    return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-std::string unquoted(const std::string& value)
+std::string_view unquoted(std::string_view value)
 {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
@@ -45,54 +55,28 @@ std::string unquoted(const std::string& value)
     return value;
 }
 
-// The profile file as its lines, without their line ends.
-struct TprofileText {
-    std::vector<std::string> lines;
-    std::string lineEnd = "\n";  // the file's own style, kept when it is rewritten
-};
-
-TprofileText readProfile(const std::string& file)
-{
-    TprofileText text;
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream)
-        return text;
-    std::string line;
-    bool first = true;
-    while (std::getline(stream, line)) {
-        const bool carriageReturn = !line.empty() && line.back() == '\r';
-        if (carriageReturn)
-            line.pop_back();
-        if (first && carriageReturn)
-            text.lineEnd = "\r\n";
-        first = false;
-        text.lines.push_back(std::move(line));
-    }
-    return text;
-}
-
 // What one line of a profile file is.
 struct TprofileLine {
     enum Tkind { eLK_OTHER, eLK_SECTION, eLK_KEY } kind = eLK_OTHER;
-    std::string name;   // the section or key name, trimmed
-    std::string value;  // a key's value, trimmed and unquoted
+    std::string_view name;   // the section or key name, trimmed
+    std::string_view value;  // a key's value, trimmed and unquoted
 };
 
-TprofileLine parseLine(const std::string& raw)
+TprofileLine parseLine(std::string_view raw)
 {
     TprofileLine line;
-    const std::string text = trimmed(raw);
+    const std::string_view text = trimmed(raw);
     if (text.empty() || text.front() == ';' || text.front() == '#')
         return line;
     if (text.front() == '[') {
         const auto close = text.find(']');
         line.kind = TprofileLine::eLK_SECTION;
-        line.name = trimmed(text.substr(1, close == std::string::npos ? std::string::npos
-                                                                       : close - 1));
+        line.name = trimmed(text.substr(1, close == std::string_view::npos ? std::string_view::npos
+                                                                            : close - 1));
         return line;
     }
     const auto equals = text.find('=');
-    if (equals == std::string::npos)
+    if (equals == std::string_view::npos)
         return line;
     line.kind = TprofileLine::eLK_KEY;
     line.name = trimmed(text.substr(0, equals));
@@ -100,50 +84,10 @@ TprofileLine parseLine(const std::string& raw)
     return line;
 }
 
-// Lines [begin, end) of the first section of that name, the header excluded.
-struct TsectionRange {
-    std::size_t header = 0;
-    std::size_t begin = 0;
-    std::size_t end = 0;
-};
-
-std::optional<TsectionRange> findSection(const std::vector<std::string>& lines,
-                                         const std::string& section)
+bool isSectionHeader(std::string_view raw)
 {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const TprofileLine line = parseLine(lines[i]);
-        if (line.kind != TprofileLine::eLK_SECTION || !sameName(line.name, section))
-            continue;
-        std::size_t end = i + 1;
-        while (end < lines.size() && parseLine(lines[end]).kind != TprofileLine::eLK_SECTION)
-            ++end;
-        return TsectionRange{i, i + 1, end};
-    }
-    return std::nullopt;
-}
-
-std::optional<std::size_t> findKey(const std::vector<std::string>& lines,
-                                   const TsectionRange& range, const std::string& key)
-{
-    for (std::size_t i = range.begin; i < range.end; ++i) {
-        const TprofileLine line = parseLine(lines[i]);
-        if (line.kind == TprofileLine::eLK_KEY && sameName(line.name, key))
-            return i;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> readValue(const std::string& section, const std::string& key,
-                                     const std::string& file)
-{
-    const TprofileText text = readProfile(file);
-    const auto range = findSection(text.lines, section);
-    if (!range)
-        return std::nullopt;
-    const auto index = findKey(text.lines, *range, key);
-    if (!index)
-        return std::nullopt;
-    return parseLine(text.lines[*index]).value;
+    const auto first = raw.find_first_not_of(kBlanks);
+    return first != std::string_view::npos && raw[first] == '[';
 }
 
 // Cuts a text to the profile limit without splitting a UTF-8 sequence.
@@ -160,23 +104,318 @@ std::string limited(std::string text)
 
 // Names and values that would change the file's structure are refused: a line break
 // would let a value add keys or sections of its own.
-bool writable(const std::string& section, const std::string& key, const std::string& value)
+bool writable(std::string_view section, std::string_view key, std::string_view value)
 {
     if (trimmed(section).empty() || trimmed(key).empty())
         return false;
     if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value))
         return false;
-    return section.find(']') == std::string::npos && key.find('=') == std::string::npos &&
+    return section.find(']') == std::string_view::npos && key.find('=') == std::string_view::npos &&
            key.front() != '[' && key.front() != ';' && key.front() != '#';
 }
 
-// Where a new key goes: after the section's last non-blank line.
-std::size_t insertionPoint(const std::vector<std::string>& lines, const TsectionRange& range)
+// A profile file parsed into blocks of lines: the lines before the first section, then
+// each section with its header as its first line. The lines are views into the text as
+// read and into the lines written since, so a large file costs one copy of its bytes.
+// Lookups go through indexes: the first section of each name, and in a section the
+// first line of each key, made when the section is first asked for.
+class TprofileDocument {
+public:
+    TprofileDocument() { parse({}); }
+    TprofileDocument(const TprofileDocument&) = delete;
+    TprofileDocument& operator=(const TprofileDocument&) = delete;
+
+    void parse(std::string text);
+    std::string text() const;
+
+    std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    TprofileSection entries(std::string_view section) const;
+    void set(std::string_view section, std::string_view key, std::string_view value);
+
+private:
+    struct Tblock {
+        std::vector<std::string_view> lines;
+        mutable std::optional<std::unordered_map<std::string, std::size_t>> keys;
+    };
+
+    std::optional<std::size_t> findSection(std::string_view section) const;
+    std::optional<std::size_t> findKey(const Tblock& block, std::string_view key) const;
+    bool endsWithBlankLine() const;
+    std::string_view keep(std::string line);
+
+    std::string source;
+    std::deque<std::string> written;  // lines written since the file was read
+    std::vector<Tblock> blocks;
+    std::unordered_map<std::string, std::size_t> sections;  // index into blocks
+    std::string_view lineEnd = "\n";  // the file's own style, kept when it is rewritten
+    bool byteOrderMark = false;
+};
+
+void TprofileDocument::parse(std::string text)
 {
-    std::size_t at = range.end;
-    while (at > range.begin && trimmed(lines[at - 1]).empty())
+    source = std::move(text);
+    written.clear();
+    blocks.assign(1, Tblock{});
+    sections.clear();
+    lineEnd = "\n";
+    const std::string_view all(source);
+    byteOrderMark = all.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+    std::size_t at = byteOrderMark ? kByteOrderMark.size() : 0;
+    for (bool first = true; at < all.size(); first = false) {
+        const std::size_t newline = std::min(all.find('\n', at), all.size());
+        std::string_view line = all.substr(at, newline - at);
+        at = newline + 1;
+        const bool carriageReturn = !line.empty() && line.back() == '\r';
+        if (carriageReturn)
+            line.remove_suffix(1);
+        if (first && carriageReturn)
+            lineEnd = "\r\n";
+        if (isSectionHeader(line)) {
+            blocks.push_back(Tblock{});
+            sections.emplace(indexName(parseLine(line).name), blocks.size() - 1);
+        }
+        blocks.back().lines.push_back(line);
+    }
+}
+
+std::string TprofileDocument::text() const
+{
+    std::string out;
+    out.reserve(source.size() + 64 * written.size());
+    if (byteOrderMark)
+        out += kByteOrderMark;
+    for (const Tblock& block : blocks) {
+        for (const std::string_view line : block.lines) {
+            out += line;
+            out += lineEnd;
+        }
+    }
+    return out;
+}
+
+std::optional<std::size_t> TprofileDocument::findSection(std::string_view section) const
+{
+    const auto found = sections.find(indexName(section));
+    if (found == sections.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::size_t> TprofileDocument::findKey(const Tblock& block, std::string_view key) const
+{
+    if (!block.keys) {
+        block.keys.emplace();
+        for (std::size_t i = 1; i < block.lines.size(); ++i) {
+            const TprofileLine line = parseLine(block.lines[i]);
+            if (line.kind == TprofileLine::eLK_KEY)
+                block.keys->emplace(indexName(line.name), i);
+        }
+    }
+    const auto found = block.keys->find(indexName(key));
+    if (found == block.keys->end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::string> TprofileDocument::value(std::string_view sectionName,
+                                                   std::string_view key) const
+{
+    const auto section = findSection(sectionName);
+    if (!section)
+        return std::nullopt;
+    const Tblock& block = blocks[*section];
+    const auto index = findKey(block, key);
+    if (!index)
+        return std::nullopt;
+    return std::string(parseLine(block.lines[*index]).value);
+}
+
+TprofileSection TprofileDocument::entries(std::string_view sectionName) const
+{
+    TprofileSection entries;
+    const auto section = findSection(sectionName);
+    if (!section)
+        return entries;
+    const Tblock& block = blocks[*section];
+    for (std::size_t i = 1; i < block.lines.size(); ++i) {
+        const TprofileLine line = parseLine(block.lines[i]);
+        if (line.kind == TprofileLine::eLK_KEY && findKey(block, line.name) == i)
+            entries.emplace_back(std::string(line.name), limited(std::string(line.value)));
+    }
+    return entries;
+}
+
+bool TprofileDocument::endsWithBlankLine() const
+{
+    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
+        if (!block->lines.empty())
+            return trimmed(block->lines.back()).empty();
+    }
+    return true;  // no lines at all
+}
+
+std::string_view TprofileDocument::keep(std::string line)
+{
+    // A deque keeps its elements where they are as it grows, so the views stay valid.
+    return written.emplace_back(std::move(line));
+}
+
+void TprofileDocument::set(std::string_view section, std::string_view key, std::string_view value)
+{
+    const std::string keyLine = std::string(trimmed(key)) + "=" + std::string(value);
+    const auto index = findSection(section);
+    if (!index) {
+        if (!endsWithBlankLine())
+            blocks.back().lines.push_back(keep({}));
+        blocks.push_back(Tblock{});
+        blocks.back().lines = {keep("[" + std::string(trimmed(section)) + "]"), keep(keyLine)};
+        sections.emplace(indexName(section), blocks.size() - 1);
+        return;
+    }
+    Tblock& block = blocks[*index];
+    if (const auto line = findKey(block, key)) {
+        std::string_view& text = block.lines[*line];
+        text = keep(std::string(parseLine(text).name) + "=" + std::string(value));
+        return;
+    }
+    // A new key goes after the section's last non-blank line: only blank lines follow it,
+    // so no key of the index moves.
+    std::size_t at = block.lines.size();
+    while (at > 1 && trimmed(block.lines[at - 1]).empty())
         --at;
-    return at;
+    block.lines.insert(block.lines.begin() + static_cast<std::ptrdiff_t>(at), keep(keyLine));
+    block.keys->emplace(indexName(key), at);
+}
+
+// One profile file of this run: its parsed contents, the stamp of the version they
+// mirror, and the writes not yet made.
+class TprofileFile {
+public:
+    explicit TprofileFile(std::string path) : path(std::move(path)) {}
+
+    std::optional<std::string> value(std::string_view section, std::string_view key);
+    TprofileSection entries(std::string_view section);
+    bool write(std::string_view section, std::string_view key, std::string_view value);
+    void beginBatch() { ++batches; }
+    void endBatch();
+
+private:
+    struct Twrite {
+        std::string section, key, value;
+    };
+
+    void refresh();
+    bool flush();
+    const Twrite* pendingWrite(std::string_view section, std::string_view key) const;
+
+    const std::string path;
+    TprofileDocument document;
+    bool loaded = false;
+    bool settled = false;
+    std::optional<TfileStamp> stamp;
+    std::vector<Twrite> pending;
+    int batches = 0;
+};
+
+void TprofileFile::refresh()
+{
+    if (loaded && settled && settingsFileStamp(path) == stamp)
+        return;
+    TsettingsFileText text = readSettingsFile(path);
+    const bool readable = text.state == TsettingsFileState::readable;
+    document.parse(readable ? std::move(text.contents) : std::string());
+    stamp = text.state == TsettingsFileState::absent ? std::nullopt
+                                                     : std::optional<TfileStamp>(text.stamp);
+    settled = text.settled;
+    loaded = true;
+}
+
+const TprofileFile::Twrite* TprofileFile::pendingWrite(std::string_view section,
+                                                       std::string_view key) const
+{
+    const auto found = std::find_if(pending.rbegin(), pending.rend(), [&](const Twrite& write) {
+        return sameName(write.section, section) && sameName(write.key, key);
+    });
+    return found == pending.rend() ? nullptr : &*found;
+}
+
+std::optional<std::string> TprofileFile::value(std::string_view section, std::string_view key)
+{
+    if (const Twrite* write = pendingWrite(section, key))
+        return write->value;
+    refresh();
+    return document.value(section, key);
+}
+
+TprofileSection TprofileFile::entries(std::string_view section)
+{
+    refresh();
+    TprofileSection entries = document.entries(section);
+    for (const Twrite& write : pending) {
+        if (!sameName(write.section, section))
+            continue;
+        const auto entry = std::find_if(entries.begin(), entries.end(), [&](const auto& e) {
+            return sameName(e.first, write.key);
+        });
+        if (entry != entries.end())
+            entry->second = limited(write.value);
+        else
+            entries.emplace_back(std::string(trimmed(write.key)), limited(write.value));
+    }
+    return entries;
+}
+
+bool TprofileFile::write(std::string_view section, std::string_view key, std::string_view value)
+{
+    if (!writable(section, key, value))
+        return false;
+    pending.push_back(Twrite{std::string(section), std::string(key), std::string(value)});
+    return batches > 0 || flush();
+}
+
+void TprofileFile::endBatch()
+{
+    if (--batches == 0)
+        flush();
+}
+
+bool TprofileFile::flush()
+{
+    if (pending.empty())
+        return true;
+    // The writes go onto the file as it is now, with whatever was changed in it by hand.
+    refresh();
+    for (const Twrite& write : pending)
+        document.set(write.section, write.key, write.value);
+    pending.clear();
+    TfileStamp written;
+    if (!saveSettingsFile(path, document.text(), &written)) {
+        loaded = false;  // the parsed text no longer mirrors the file
+        return false;
+    }
+    stamp = written;
+    // Another change within the same tick of the file system's clock would not show in
+    // the stamp, so the next use reads the file once more.
+    settled = false;
+    return true;
+}
+
+std::mutex profileMutex;
+
+TprofileFile& profileFile(const std::string& path)
+{
+    static std::map<std::string, std::unique_ptr<TprofileFile>> files;
+    auto& file = files[path];
+    if (!file)
+        file = std::make_unique<TprofileFile>(path);
+    return *file;
+}
+
+std::optional<std::string> readValue(const std::string& section, const std::string& key,
+                                     const std::string& file)
+{
+    std::lock_guard lock(profileMutex);
+    return profileFile(file).value(section, key);
 }
 
 }  // namespace
@@ -219,27 +458,8 @@ std::int32_t getProfileInt(const std::string& section, const std::string& key,
 bool writeProfileString(const std::string& section, const std::string& key,
                         const std::string& value, const std::string& file)
 {
-    if (!writable(section, key, value))
-        return false;
-    TprofileText text = readProfile(file);
-    auto& lines = text.lines;
-    const auto range = findSection(lines, section);
-    if (!range) {
-        if (!lines.empty() && !trimmed(lines.back()).empty())
-            lines.emplace_back();
-        lines.push_back("[" + trimmed(section) + "]");
-        lines.push_back(trimmed(key) + "=" + value);
-    } else if (const auto index = findKey(lines, *range, key)) {
-        lines[*index] = parseLine(lines[*index]).name + "=" + value;
-    } else {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertionPoint(lines, *range)),
-                     trimmed(key) + "=" + value);
-    }
-
-    std::string contents;
-    for (const std::string& line : lines)
-        contents += line + text.lineEnd;
-    return replaceFileContents(file, contents);
+    std::lock_guard lock(profileMutex);
+    return profileFile(file).write(section, key, value);
 }
 
 bool writeProfileInt(const std::string& section, const std::string& key, std::int32_t value,
@@ -250,21 +470,20 @@ bool writeProfileInt(const std::string& section, const std::string& key, std::in
 
 TprofileSection getProfileSection(const std::string& section, const std::string& file)
 {
-    TprofileSection entries;
-    const TprofileText text = readProfile(file);
-    const auto range = findSection(text.lines, section);
-    if (!range)
-        return entries;
-    for (std::size_t i = range->begin; i < range->end; ++i) {
-        TprofileLine line = parseLine(text.lines[i]);
-        if (line.kind != TprofileLine::eLK_KEY)
-            continue;
-        const bool seen = std::any_of(entries.begin(), entries.end(),
-                                      [&](const auto& entry) { return sameName(entry.first, line.name); });
-        if (!seen)
-            entries.emplace_back(std::move(line.name), limited(std::move(line.value)));
-    }
-    return entries;
+    std::lock_guard lock(profileMutex);
+    return profileFile(file).entries(section);
+}
+
+TprofileBatch::TprofileBatch(std::string batchFile) : file(std::move(batchFile))
+{
+    std::lock_guard lock(profileMutex);
+    profileFile(file).beginBatch();
+}
+
+TprofileBatch::~TprofileBatch()
+{
+    std::lock_guard lock(profileMutex);
+    profileFile(file).endBatch();
 }
 
 std::string iniPath() { return settingsFile("corvane.ini"); }

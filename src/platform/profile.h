@@ -11,7 +11,14 @@
 // - writing one key changes that key's line only (or adds it at the end of its section,
 //   or adds the section at the end of the file) and keeps every other line, comment and
 //   unknown section as it was. The file is written to a temporary file that is then
-//   renamed over it, so an interrupted write never leaves a truncated file.
+//   renamed over it, so an interrupted write never leaves a truncated file;
+// - a UTF-8 byte-order mark at the start of the file is skipped when reading and kept
+//   when writing.
+//
+// Each file is parsed once and kept in memory; it is read again only when it changed on
+// disk. A write reads the file again first when it changed, so an edit made by hand while
+// the program runs is kept. A file that is not a regular file, cannot be read or is
+// read-only is never written over (see settingsfile.h).
 //
 // The functions without a file argument work on this run's corvane.ini in the settings
 // folder; the others on the file given, and exist so tools and tests can name one.
@@ -47,6 +54,20 @@ bool writeProfileString(const std::string& section, const std::string& key,
                         const std::string& value, const std::string& file);
 bool writeProfileInt(const std::string& section, const std::string& key, std::int32_t value,
                      const std::string& file);
+
+// While a batch of a file lives, keys written to that file are held in memory (and read
+// back as written); when the last batch of it ends they reach the file together, in one
+// replacement of it.
+class TprofileBatch {
+public:
+    explicit TprofileBatch(std::string file);
+    ~TprofileBatch();
+    TprofileBatch(const TprofileBatch&) = delete;
+    TprofileBatch& operator=(const TprofileBatch&) = delete;
+
+private:
+    std::string file;
+};
 
 // Every key of a section with its value, in file order, each name once (the first one).
 using TprofileSection = std::vector<std::pair<std::string, std::string>>;

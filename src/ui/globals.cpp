@@ -183,7 +183,9 @@ void Tglobals::readSettings()
 
 void Tglobals::writeSettings() const
 {
-    // A failed write is ignored: there is no one left to tell at exit.
+    // A failed write is ignored: there is no one left to tell at exit. The keys reach the
+    // file together, in one replacement of it.
+    const TprofileBatch batch(iniPath());
     for (const Tsetting& setting : kSettings)
         writeProfileInt(setting.section, setting.key, this->*setting.value);
 }

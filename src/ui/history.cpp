@@ -1,8 +1,9 @@
 #include "ui/history.h"
 
-#include "platform/atomicfile.h"
+#include "platform/settingsfile.h"
 
-#include <fstream>
+#include <algorithm>
+#include <string_view>
 
 namespace corvane {
 
@@ -29,16 +30,17 @@ void Thistory::add(const std::string& entry)
 void Thistory::load(const std::string& path)
 {
     clear();
-    std::ifstream stream(path, std::ios::binary);
-    std::string line;
-    while (count() < limit() && std::getline(stream, line)) {
+    const TsettingsFileText file = readSettingsFile(path);
+    std::string_view rest = file.contents;
+    while (count() < limit() && !rest.empty()) {
+        const std::size_t newline = std::min(rest.find('\n'), rest.size());
+        std::string_view line = rest.substr(0, newline);
+        rest.remove_prefix(std::min(newline + 1, rest.size()));
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+            line.remove_suffix(1);
         if (line.empty())
             break;
-        if (line.size() > kLineMax)
-            line.resize(kLineMax);
-        addAtTail(line);
+        addAtTail(std::string(line.substr(0, kLineMax)));
     }
 }
 
@@ -54,7 +56,7 @@ bool Thistory::save(const std::string& path) const
         contents += entry + "\r\n";
         ++written;
     }
-    return replaceFileContents(path, contents);
+    return saveSettingsFile(path, contents);
 }
 
 }  // namespace corvane

@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"CommentsAreNotKeys", "[Global]\n;A=1\n#A=2\n", "Global", "A", "<default>"},
         ReadCase{"EqualsInsideValue", "[Drives]\nX=/a=b\n", "Drives", "X", "/a=b"},
         ReadCase{"CarriageReturnLineEnds", "[Global]\r\nA=1\r\n", "Global", "A", "1"},
-        ReadCase{"LineWithoutEqualsIgnored", "[Global]\nA\n", "Global", "A", "<default>"}),
+        ReadCase{"LineWithoutEqualsIgnored", "[Global]\nA\n", "Global", "A", "<default>"},
+        ReadCase{"ByteOrderMarkIsSkipped", "\xEF\xBB\xBF[Global]\nA=1\n", "Global", "A", "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct IntCase {
@@ -136,7 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"KeepsCarriageReturnLineEnds", "[Global]\r\nA=1\r\n# x\r\n", "Global", "A", "2",
                   "[Global]\r\nA=2\r\n# x\r\n"},
         WriteCase{"ChangesTheFirstOfTwoKeys", "[S]\nA=1\nA=2\n", "S", "A", "3", "[S]\nA=3\nA=2\n"},
-        WriteCase{"EmptyValue", "[S]\nA=1\n", "S", "A", "", "[S]\nA=\n"}),
+        WriteCase{"EmptyValue", "[S]\nA=1\n", "S", "A", "", "[S]\nA=\n"},
+        WriteCase{"KeepsTheByteOrderMark", "\xEF\xBB\xBF[S]\r\nA=1\r\n", "S", "B", "2",
+                  "\xEF\xBB\xBF[S]\r\nA=1\r\nB=2\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileWrite, RefusesWhatWouldChangeTheFilesStructure)
@@ -203,6 +206,36 @@ TEST(ProfileWrite, FailureLeavesNothingBehind)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
         ++entries;
     EXPECT_EQ(entries, 1);
+}
+
+TEST(ProfileWrite, AFileItMayNotWriteIsToldOnceOnStandardError)
+{
+    ScratchDir dir;
+    const std::string file = dir.write("corvane.ini", "[S]\nA=1\n");
+    chmod(file.c_str(), 0444);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(writeProfileString("S", "A", "2", file));
+    EXPECT_FALSE(writeProfileString("S", "B", "3", file));
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors, "Corvane will not save '" + file + "': it is read-only.\n");
+    EXPECT_EQ(dir.read("corvane.ini"), "[S]\nA=1\n");
+    EXPECT_EQ(getProfileString("S", "A", "", file), "1");
+}
+
+TEST(ProfileBatch, HoldsTheWritesUntilItEndsThenWritesThemTogether)
+{
+    ScratchDir dir;
+    const std::string file = dir.write("corvane.ini", "[S]\nA=1\n");
+    {
+        const TprofileBatch batch(file);
+        ASSERT_TRUE(writeProfileString("S", "A", "2", file));
+        ASSERT_TRUE(writeProfileInt("s", "B", 3, file));
+        EXPECT_EQ(dir.read("corvane.ini"), "[S]\nA=1\n");
+        EXPECT_EQ(getProfileString("S", "A", "", file), "2");
+        const TprofileSection expected{{"A", "2"}, {"B", "3"}};
+        EXPECT_EQ(getProfileSection("S", file), expected);
+    }
+    EXPECT_EQ(dir.read("corvane.ini"), "[S]\nA=2\nB=3\n");
 }
 
 TEST(ProfileSection, ListsEachKeyOnceInFileOrder)
