@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/commandtable.h"
 #include "app/corvanewnd.h"
 #include "app/frame.h"
 #include "app/singleinstance.h"
@@ -21,6 +22,7 @@ TcorvaneApplication::TcorvaneApplication(int& argc, char** argv) : QApplication(
     installKeyLayer();
     installFatalMessageBox();
     globals = std::make_unique<Tglobals>();
+    fillCommandTable(globals->commands);
 }
 
 TcorvaneApplication::~TcorvaneApplication()

@@ -1,7 +1,6 @@
 #include "app/corvanewnd.h"
 
 #include "app/help.h"
-#include "app/searchwiring.h"
 #include "browse/diskready.h"
 #include "browse/diskwnd.h"
 #include "browse/filewnd.h"
@@ -82,7 +81,6 @@ TcorvaneWindow::~TcorvaneWindow()
 void TcorvaneWindow::SetupWindow()
 {
     attachKeyboardHook(this);
-    connectSearchToFileWindows();
 
     // The statistics and hint windows come first: the disk windows set them up.
     info = new TinfoWindow(this);

@@ -8,10 +8,11 @@
 #include "browse/filewnd.h"
 #include "browse/infownd.h"
 #include "browse/listbox.h"
-#include "browse/listlock.h"
+#include "model/listlock.h"
 #include "model/dirent.h"
 #include "model/disk.h"
 #include "model/fileent.h"
+#include "platform/changestamp.h"
 #include "ui/dialogs.h"
 #include "ui/globals.h"
 #include "ui/hourglass.h"
@@ -30,35 +31,101 @@ void setTags(TfileList& files, bool tag)
 
 // ---- keys
 
+const std::vector<TdiskWindow::TkeyBinding>& TdiskWindow::keyMap()
+{
+    using W = TdiskWindow;
+    // Lower-case letters and digits jump to the next directory of that first character in
+    // tree mode (jumpTo); in file mode they belong to the file window.
+    static const std::vector<TkeyBinding> map = {
+        // Ahead of everything, in both modes.
+        {keyDown(eVK_F3), eKS_AHEAD, [](W& w) { w.relog(); }},
+        {keyDown(eVK_F5), eKS_AHEAD, eCMD_COMPARE_DIRECTORIES},
+        {ctrlLetter('F'), eKS_AHEAD, [](W& w) { w.previousFilter(); }},
+        {typed('F'), eKS_AHEAD, [](W& w) { w.chooseFilter(); }},
+        {altLetter('s'), eKS_AHEAD, [](W& w) { w.chooseSortCriteria(); }},
+        // Ahead of the file window, in file mode.
+        {keyDown(eVK_ESCAPE), eKS_AHEAD_FILE, [](W& w) { w.resetToTree(); }},
+        {typed(eVK_RETURN), eKS_AHEAD_FILE, [](W& w) { w.resetToTree(); }},
+        {typed('C'), eKS_AHEAD_FILE, eCMD_COPY_FILE},
+        {typed('M'), eKS_AHEAD_FILE, eCMD_MOVE_FILE},
+        {typed('D'), eKS_AHEAD_FILE, eCMD_DELETE_FILE},
+        {ctrlLetter('C'), eKS_AHEAD_FILE, eCMD_COPY_TAGGED},
+        {ctrlLetter('M'), eKS_AHEAD_FILE, eCMD_MOVE_TAGGED},
+        {ctrlLetter('D'), eKS_AHEAD_FILE, eCMD_DELETE_TAGGED},
+        {altLetter('c'), eKS_AHEAD_FILE, eCMD_DUPLICATE_COPY},
+        {altLetter('m'), eKS_AHEAD_FILE, eCMD_DUPLICATE_MOVE},
+        // Tree mode, after the client window has seen the key.
+        {keyDown(eVK_UP), eKS_TREE, [](W& w) { w.treeList->handleKey(eVK_UP); }},
+        {keyDown(eVK_DOWN), eKS_TREE, [](W& w) { w.treeList->handleKey(eVK_DOWN); }},
+        {keyDown(eVK_PRIOR), eKS_TREE, [](W& w) { w.treeList->handleKey(eVK_PRIOR); }},
+        {keyDown(eVK_NEXT), eKS_TREE, [](W& w) { w.treeList->handleKey(eVK_NEXT); }},
+        {keyDown(eVK_HOME), eKS_TREE, [](W& w) { w.treeList->handleKey(eVK_HOME); }},
+        {keyDown(eVK_END), eKS_TREE, [](W& w) { w.treeList->handleKey(eVK_END); }},
+        {typed(eVK_RETURN), eKS_TREE, [](W& w) { w.enterPressed(); }},
+        {typed('+'), eKS_TREE, [](W& w) { w.logFilesIfNotLogged(); }},
+        {typed('*'), eKS_TREE, [](W& w) { w.logBranch(); }},
+        {typed('-'), eKS_TREE, [](W& w) { w.releaseBranch(); }},
+        {typed('B'), eKS_TREE, [](W& w) { w.showBranch(false); }},
+        {typed('D'), eKS_TREE, eCMD_DELETE_DIRECTORY},
+        {typed('M'), eKS_TREE, eCMD_MAKE_DIRECTORY},
+        {typed('S'), eKS_TREE, [](W& w) { w.showWholeDisk(false); }},
+        {typed('T'), eKS_TREE, [](W& w) { w.tagListAndStep(true); }},
+        {typed('U'), eKS_TREE, [](W& w) { w.tagListAndStep(false); }},
+        {typed('V'), eKS_TREE, eCMD_SET_VOLUME_LABEL},
+        {ctrlLetter('B'), eKS_TREE, [](W& w) { w.showBranch(true); }},
+        {ctrlLetter('S'), eKS_TREE, [](W& w) { w.showWholeDisk(true); }},
+        {ctrlLetter('T'), eKS_TREE, [](W& w) { w.tagBranch(true); }},
+        {ctrlLetter('U'), eKS_TREE, [](W& w) { w.tagBranch(false); }},
+        {altLetter('d'), eKS_TREE, eCMD_DELETE_BRANCH},
+    };
+    return map;
+}
+
+bool TdiskWindow::runKey(const TkeyMsg& msg, TkeyStage stage)
+{
+    for (const TkeyBinding& binding : keyMap()) {
+        if (binding.stage != stage || !binding.chord.matches(msg))
+            continue;
+        if (binding.own != nullptr)
+            binding.own(*this);
+        else
+            runCommand(binding.command);
+        return true;
+    }
+    return false;
+}
+
+void TdiskWindow::runCommand(Tcommand command)
+{
+    if (pGlobals == nullptr)
+        return;
+    pGlobals->commands.run(command, *this);
+    if (droppedFiles == 0)
+        return;
+    // The operation dropped files without finishing their removal (its TfileRemoval took
+    // them out of their directories as it ended): the window rebuilds from the image.
+    droppedFiles = 0;
+    if (disk != nullptr)
+        disk->changeStamp = nextChangeStamp();
+}
+
 bool TdiskWindow::PreProcessMsg(const TkeyMsg& msg)
 {
     // A key meant for what the window showed before the image changed is not applied to
     // the rebuilt display.
     if (resyncIfChanged() != 0)
         return true;
-    if (msg.kind == eKM_KEYDOWN && msg.key == eVK_F3) {
-        relog();
+    if (runKey(msg, eKS_AHEAD))
         return true;
-    }
-    if (msg.isCtrlLetter('F')) {
-        previousFilter();
-        return true;
-    }
-    if (msg.isTyped('F')) {
-        chooseFilter();
-        return true;
-    }
-    if (msg.isAltLetter('s')) {
-        chooseSortCriteria();
-        return true;
-    }
-    if (!inFileMode())
-        return false;
-    if ((msg.kind == eKM_KEYDOWN && msg.key == eVK_ESCAPE) || msg.isTyped(eVK_RETURN)) {
-        resetToTree();
-        return true;
-    }
-    return false;
+    return inFileMode() && runKey(msg, eKS_AHEAD_FILE);
+}
+
+void TdiskWindow::EvKeyDown(const TkeyMsg& msg)
+{
+    if (inFileMode())
+        fileWindow->EvKeyDown(msg);  // the file window moves its own current line
+    else
+        runKey(msg, eKS_TREE);
 }
 
 void TdiskWindow::EvChar(const TkeyMsg& msg)
@@ -71,35 +138,20 @@ void TdiskWindow::EvChar(const TkeyMsg& msg)
         jumpTo(static_cast<char>(key));
         return;
     }
-    treeCommand(msg);
+    runKey(msg, eKS_TREE);
 }
 
-void TdiskWindow::treeCommand(const TkeyMsg& msg)
+void TdiskWindow::EvSysChar(const TkeyMsg& msg)
 {
-    if (msg.isTyped(eVK_RETURN))
-        enterPressed();
-    else if (msg.isTyped('+'))
-        logFilesIfNotLogged();
-    else if (msg.isTyped('*'))
-        logBranch();
-    else if (msg.isTyped('-'))
-        releaseBranch();
-    else if (msg.isTyped('B'))
-        showBranch(false);
-    else if (msg.isCtrlLetter('B'))
-        showBranch(true);
-    else if (msg.isTyped('S'))
-        showWholeDisk(false);
-    else if (msg.isCtrlLetter('S'))
-        showWholeDisk(true);
-    else if (msg.isTyped('T'))
-        tagListAndStep(true);
-    else if (msg.isTyped('U'))
-        tagListAndStep(false);
-    else if (msg.isCtrlLetter('T'))
-        tagBranch(true);
-    else if (msg.isCtrlLetter('U'))
-        tagBranch(false);
+    if (!inFileMode())
+        runKey(msg, eKS_TREE);
+}
+
+void TdiskWindow::EvSysKeyDown(const TkeyMsg& msg)
+{
+    // Alt+Tab and Alt+Esc belong to the window system; Alt+F4 closes the frame.
+    if (msg.key == eVK_F4)
+        Twindow::EvSysKeyDown(msg);
 }
 
 void TdiskWindow::updateStatistics()

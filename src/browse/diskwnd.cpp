@@ -4,10 +4,11 @@
 #include "browse/hintwnd.h"
 #include "browse/infownd.h"
 #include "browse/listbox.h"
-#include "browse/listlock.h"
+#include "model/listlock.h"
 #include "model/dirent.h"
 #include "model/disk.h"
 #include "model/fileent.h"
+#include "model/fileremoval.h"
 #include "platform/changestamp.h"
 #include "ui/displayfont.h"
 #include "ui/globals.h"
@@ -283,7 +284,7 @@ void TdiskWindow::syncDiskCurrentDir()
 
 int TdiskWindow::resyncIfChanged()
 {
-    if (disk == nullptr || repairing > 0)
+    if (disk == nullptr || repairing > 0 || droppedFiles > 0)
         return 0;
     if (seenStamp != 0 && disk->changeStamp <= seenStamp)
         return 0;
@@ -389,8 +390,11 @@ void TdiskWindow::markImageRepaired()
 {
     if (disk == nullptr)
         return;
+    // A window that has not caught up with another window's change yet still rebuilds.
+    const bool inStep = seenStamp != 0 && seenStamp >= disk->changeStamp;
     disk->changeStamp = nextChangeStamp();
-    seenStamp = disk->changeStamp;
+    if (inStep)
+        seenStamp = disk->changeStamp;
 }
 
 bool TdiskWindow::passesFilter(const TfileEntry& entry) const
@@ -515,6 +519,115 @@ void TdiskWindow::logCurrentDir(bool branch)
     refreshFileList();
     // Entries below the directory were replaced: other windows showing the disk rebuild.
     markImageRepaired();
+}
+
+// ---- the command site
+
+QWidget* TdiskWindow::dialogOwner()
+{
+    return inFileMode() ? static_cast<QWidget*>(fileWindow) : this;
+}
+
+std::string TdiskWindow::otherPaneDirectory() const
+{
+    return pGlobals != nullptr ? pGlobals->otherPaneDir : std::string();
+}
+
+TdirEntry* TdiskWindow::lineDir(int line) const
+{
+    return line >= 0 && line < lineCount() ? pDirList[static_cast<std::size_t>(line)] : nullptr;
+}
+
+void TdiskWindow::selectLine(int line)
+{
+    if (line < 0 || line >= lineCount())
+        return;
+    treeList->setCurrentIndex(line);
+    treeSelectionChanged();
+}
+
+void TdiskWindow::repaintTree() { treeList->update(); }
+
+int TdiskWindow::currentFileIndex() const { return fileWindow->currentLine(); }
+
+TfileEntry* TdiskWindow::currentFile() const { return fileWindow->currentFile(); }
+
+void TdiskWindow::makeCurrent(int index) { fileWindow->select(index); }
+
+void TdiskWindow::redrawFile(int index) { fileWindow->redrawLine(index); }
+
+void TdiskWindow::repaintFiles() { fileWindow->update(); }
+
+void TdiskWindow::noteTagChange(TfileEntry& file, int index)
+{
+    if (index >= 0)
+        fileWindow->redrawLine(index);
+    if (TinfoWindow* info = pGlobals != nullptr ? pGlobals->infoWindow : nullptr) {
+        if (file.tagged)
+            info->update(false);
+        else
+            info->noteUntagged(file);
+    }
+    fileWindow->noteChange(&file);
+}
+
+void TdiskWindow::noteMarksChange(Tdisk* changed)
+{
+    Tdisk* marked = changed != nullptr ? changed : disk;
+    if (marked == nullptr)
+        return;
+    fileWindow->update();
+    if (marked == disk)
+        markImageRepaired();
+    else
+        marked->changeStamp = nextChangeStamp();
+    updateStatistics();
+}
+
+void TdiskWindow::removeFileEntry(TfileEntry& file, int index)
+{
+    TfileRemoval gone;
+    dropFileEntry(file, index, gone);
+    finishRemoval(gone);
+}
+
+void TdiskWindow::dropFileEntry(TfileEntry& file, int index, TfileRemoval& gone)
+{
+    gone.add(&file);
+    ++droppedFiles;
+    if (index < 0)
+        return;  // finishRemoval finds it
+    {
+        TlistLock write(fileList, eSLT_WRITE);
+        if (index >= fileList.count() || fileList[index] != &file)
+            return;
+        fileList.removeAt(index, false);
+    }
+    // Every line from index on shows another file now.
+    fileWindow->setNotice(TfileWindow::eFN_FILES, branchMode != 0);
+    fileWindow->select(index);
+}
+
+void TdiskWindow::finishRemoval(TfileRemoval& gone)
+{
+    if (gone.empty())
+        return;
+    const int current = fileWindow->currentLine();
+    {
+        TlistLock write(fileList, eSLT_WRITE);
+        gone.removeFrom(fileList);
+    }
+    gone.commit();
+    droppedFiles = 0;
+    markImageRepaired();
+    if (lockedCount(fileList) == 0) {
+        resetToTree();
+    } else {
+        fileWindow->setNotice(TfileWindow::eFN_FILES, branchMode != 0);
+        fileWindow->scrollTo(fileWindow->topLine());
+        fileWindow->select(current);
+    }
+    updateStatistics();
 }
 
 // ---- modes and titles
@@ -747,32 +860,6 @@ void TdiskWindow::EvGetHelpContext(std::uint32_t& context)
 }
 
 void TdiskWindow::EvFileWndSelChange() { updateFileModeTitle(); }
-
-void TdiskWindow::EvKeyDown(const TkeyMsg& msg)
-{
-    switch (msg.key) {
-    case eVK_PRIOR:
-    case eVK_NEXT:
-    case eVK_END:
-    case eVK_HOME:
-    case eVK_UP:
-    case eVK_DOWN:
-        if (activePane == treeList)
-            treeList->handleKey(msg.key);
-        else
-            fileWindow->EvKeyDown(msg);
-        break;
-    default:
-        break;
-    }
-}
-
-void TdiskWindow::EvSysKeyDown(const TkeyMsg& msg)
-{
-    // Alt+Tab and Alt+Esc belong to the window system; Alt+F4 closes the frame.
-    if (msg.key == eVK_F4)
-        Twindow::EvSysKeyDown(msg);
-}
 
 void TdiskWindow::jumpTo(char first)
 {

@@ -19,14 +19,17 @@
 // (resyncIfChanged). A window that changes the image itself and repairs its own display
 // takes the new stamp, so that only the other windows rebuild.
 //
-// Commands. Ahead of everything else (PreProcessMsg, in both modes): F3 relogs the current
-// directory, "F" and Ctrl-F set the file filter, Alt-s the sort criteria; in file mode Esc
-// and Enter return to the tree. In tree mode the window's own character handler logs
-// ("+", "*", Enter), releases ("-"), opens the branch and whole-disk lists ("B", "S",
-// Ctrl-B, Ctrl-S) and tags or untags ("T", "U", Ctrl-T, Ctrl-U).
+// Commands. Every key the window takes is in its key map (keyMap, in diskcmds.cpp): those
+// it takes ahead of its children and of the client window in both modes (F3, F5, "F",
+// Ctrl-F, Alt-s), those it takes ahead of the file window in file mode (Esc, Enter and the
+// copy, move and delete keys), and the tree-mode keys of its own handlers. A key runs
+// either a command of the window itself (logging, releasing, the branch and whole-disk
+// lists, tagging, filter and sort) or an operation of the command table (ui/commands.h),
+// for which the window is the command site.
 
 #include "model/filelist.h"
 #include "model/filter.h"
+#include "ui/commands.h"
 #include "ui/window.h"
 
 #include <cstdint>
@@ -44,7 +47,7 @@ class TfileWindow;
 class TlistBox;
 class Ttitle;
 
-class TdiskWindow : public Twindow {
+class TdiskWindow : public Twindow, public TcommandSite {
     Q_OBJECT
 public:
     static constexpr int kTreeListId = 1001;
@@ -78,41 +81,71 @@ public:
     // window last synchronised to it. 1 when it rebuilt.
     int resyncIfChanged();
 
-    // What the disk window's commands use.
+    // What the disk window's commands use, and the command site of the operations of the
+    // command table (ui/commands.h) run from this window or its file window.
 
+    // Runs a command of the command table with this window as its site.
+    void runCommand(Tcommand command);
+
+    QWidget* dialogOwner() override;
+    Tdisk* shownDisk() const override { return disk; }
+    bool inTreeMode() const override { return !inFileMode(); }
+    const Tfilter& fileFilter() const override { return filter; }
+    std::string otherPaneDirectory() const override;
+
+    int currentLine() const override;
+    TdirEntry* currentDir() const override;
+    int lineCount() const override { return static_cast<int>(pDirList.size()); }
+    TdirEntry* lineDir(int line) const override;
+    // Line maintenance after a directory's sub-directories changed: the lines below line
+    // that are deeper than it go; the lines of dirs (in pre-order) come in after line; the
+    // tree list is given as many items as there are lines.
+    void removeSubLines(int line) override;
+    void insertLines(int line, const TdirSortedList& dirs) override;
+    void adjustItemCount() override;
+    void selectLine(int line) override;
+    void repaintTree() override;
+
+    TfileList& shownFiles() override { return fileList; }
+    bool spansSeveralDirectories() const override { return branchMode != 0 || showAll != 0; }
+    // Whether fileList holds a tagged file.
+    bool anyTagged() override;
+    int currentFileIndex() const override;
+    TfileEntry* currentFile() const override;
+    void makeCurrent(int index) override;
+    void redrawFile(int index) override;
+    void repaintFiles() override;
     // Rebuilds fileList from the current tree line (or the whole disk), through the filter,
     // sorted, first file current; tells the file window what to show.
-    void refreshFileList();
+    void refreshFileList() override;
+    // Tree mode, showing the current directory's own files.
+    void resetToTree() override;
+
+    // Sets the disk's changeStamp to now and takes the same value as seenStamp: for a
+    // command that changed the image and repaired this window's display itself.
+    void markImageRepaired() override;
+    void noteTagChange(TfileEntry& file, int index) override;
+    void noteMarksChange(Tdisk* changed) override;
+    void updateStatistics() override;
+
+    void removeFileEntry(TfileEntry& file, int index) override;
+    void dropFileEntry(TfileEntry& file, int index, TfileRemoval& gone) override;
+    void finishRemoval(TfileRemoval& gone) override;
+
     // Rebuilds the tree lines from the disk's image.
     void rebuildDirList();
     // Reads the current directory (with branch: the whole branch below it) with its files,
     // and shows the new lines and files.
     void logCurrentDir(bool branch);
     void setFileMode(bool on);
-    // Tree mode, showing the current directory's own files.
-    void resetToTree();
     // Whether a file that passes the filter (and is tagged, when asked) is in dir or
     // anywhere below it.
     bool branchHasFiles(const TdirEntry& dir, bool tagged) const;
-    // Whether fileList holds a tagged file.
-    bool anyTagged();
     // The title in file mode when the list spans several directories: it follows the
     // current file.
     void updateFileModeTitle();
-    // Line maintenance after a directory's sub-directories changed: the lines below line
-    // that are deeper than it go; the lines of dirs (in pre-order) come in after line; the
-    // tree list is given as many items as there are lines.
-    void removeSubLines(int line);
-    void insertLines(int line, const TdirSortedList& dirs);
-    void adjustItemCount();
-    // Sets the disk's changeStamp to now and takes the same value as seenStamp: for a
-    // command that changed the image and repaired this window's display itself.
-    void markImageRepaired();
 
     // State others read.
-    int currentLine() const;
-    // The current tree line's directory, null when there is none.
-    TdirEntry* currentDir() const;
     bool inFileMode() const;
     TfileWindow* files() const { return fileWindow; }
     TlistBox* tree() const { return treeList; }
@@ -142,6 +175,7 @@ public:
     void EvKeyDown(const TkeyMsg& msg) override;
     void EvChar(const TkeyMsg& msg) override;
     void EvSysKeyDown(const TkeyMsg& msg) override;
+    void EvSysChar(const TkeyMsg& msg) override;
     void EvGetHelpContext(std::uint32_t& context) override;
     void EvFileWndSelChange() override;
 
@@ -167,7 +201,32 @@ private:
         TdiskWindow& window;
     };
     friend class TrepairScope;
-    friend void resyncAllDiskWindows();
+
+    // When a key of the key map is taken.
+    enum TkeyStage : std::uint8_t {
+        eKS_AHEAD,       // ahead of the children and the client window, in both modes
+        eKS_AHEAD_FILE,  // ahead of the file window, in file mode
+        eKS_TREE,        // by the window's own handlers, in tree mode
+    };
+    // One key of the key map: it runs a command of the window itself or an operation of
+    // the command table.
+    struct TkeyBinding {
+        constexpr TkeyBinding(TkeyChord chord, TkeyStage stage, void (*own)(TdiskWindow&))
+            : chord(chord), stage(stage), own(own)
+        {
+        }
+        constexpr TkeyBinding(TkeyChord chord, TkeyStage stage, Tcommand command)
+            : chord(chord), stage(stage), command(command)
+        {
+        }
+        TkeyChord chord;
+        TkeyStage stage;
+        void (*own)(TdiskWindow&) = nullptr;
+        Tcommand command = eCMD_COUNT;
+    };
+    static const std::vector<TkeyBinding>& keyMap();
+    // Runs the binding of msg taken at that stage; false when the map has none.
+    bool runKey(const TkeyMsg& msg, TkeyStage stage);
 
     void layoutChildren();
     void drawTreeLine(QPainter& painter, int index, const QRect& rect, bool selected);
@@ -179,7 +238,6 @@ private:
     bool passesFilter(const TfileEntry& entry) const;
     void jumpTo(char first);
     void enterPressed();
-    void treeCommand(const TkeyMsg& msg);
 
     // Logging and releasing.
     void logFilesIfNotLogged();
@@ -203,7 +261,6 @@ private:
     bool applyFilter(const std::string& spec);
     void chooseSortCriteria();
 
-    void updateStatistics();
     void pointStatistics(TdirEntry* dir, bool wholeBranch);
     void pointStatisticsOnFocus();
     void takeFocus(QWidget* target);
@@ -211,6 +268,9 @@ private:
 
     int hintTimer = 0;
     int repairing = 0;  // while the window changes the image itself, or rebuilds
+    // Files dropped from fileList whose removal from their directories is not finished:
+    // until it is, the image still holds them and the window does not rebuild.
+    int droppedFiles = 0;
 };
 
 }  // namespace corvane

@@ -2,18 +2,14 @@
 
 #include "browse/diskwnd.h"
 #include "browse/infownd.h"
-#include "browse/listlock.h"
-#include "browse/searchhooks.h"
+#include "model/listlock.h"
 #include "model/dirent.h"
 #include "model/disk.h"
 #include "model/fileent.h"
 #include "model/filelist.h"
-#include "model/searchcontext.h"
 #include "platform/changestamp.h"
-#include "ui/dialogs.h"
 #include "ui/displayfont.h"
 #include "ui/globals.h"
-#include "ui/hourglass.h"
 #include "ui/messages.h"
 #include "ui/nametext.h"
 #include "ui/syscolours.h"
@@ -311,19 +307,46 @@ void TfileWindow::focusOutEvent(QFocusEvent* event)
     redrawLine(currentIndex);
 }
 
-void TfileWindow::EvKeyDown(const TkeyMsg& msg)
+const std::vector<TfileWindow::TkeyBinding>& TfileWindow::keyMap()
 {
-    const int step = std::max(1, pageLines - 1);
-    switch (msg.key) {
-    case eVK_UP: select(currentIndex - 1); break;
-    case eVK_DOWN: select(currentIndex + 1); break;
-    case eVK_PRIOR: select(currentIndex - step); break;
-    case eVK_NEXT: select(currentIndex + step); break;
-    case eVK_HOME: select(0); break;
-    case eVK_END: select(count() - 1); break;
-    default: break;
+    using W = TfileWindow;
+    // Lower-case letters and digits jump to the next file of that first character
+    // (jumpTo); every other key not listed here is ignored.
+    static const std::vector<TkeyBinding> map = {
+        {keyDown(eVK_UP), [](W& w) { w.select(w.currentIndex - 1); }},
+        {keyDown(eVK_DOWN), [](W& w) { w.select(w.currentIndex + 1); }},
+        {keyDown(eVK_PRIOR), [](W& w) { w.select(w.currentIndex - std::max(1, w.pageLines - 1)); }},
+        {keyDown(eVK_NEXT), [](W& w) { w.select(w.currentIndex + std::max(1, w.pageLines - 1)); }},
+        {keyDown(eVK_HOME), [](W& w) { w.select(0); }},
+        {keyDown(eVK_END), [](W& w) { w.select(w.count() - 1); }},
+        {keyDown(eVK_F6), eCMD_COMPARE_FILE},
+        {typed('A'), eCMD_SET_ATTRIBUTES},
+        {typed('O'), eCMD_OPEN_FILE},
+        {typed('R'), eCMD_RENAME_FILE},
+        {typed('T'), [](W& w) { w.tagAndStep(true); }},
+        {typed('U'), [](W& w) { w.tagAndStep(false); }},
+        {ctrlLetter('A'), eCMD_SET_TAGGED_ATTRIBUTES},
+        {ctrlLetter('S'), eCMD_SEARCH_TAGGED},
+        {ctrlLetter('T'), [](W& w) { w.tagAll(true); }},
+        {ctrlLetter('U'), [](W& w) { w.tagAll(false); }},
+    };
+    return map;
+}
+
+void TfileWindow::runKey(const TkeyMsg& msg)
+{
+    for (const TkeyBinding& binding : keyMap()) {
+        if (!binding.chord.matches(msg))
+            continue;
+        if (binding.own != nullptr)
+            binding.own(*this);
+        else if (diskWindow != nullptr)
+            diskWindow->runCommand(binding.command);
+        return;
     }
 }
+
+void TfileWindow::EvKeyDown(const TkeyMsg& msg) { runKey(msg); }
 
 void TfileWindow::EvChar(const TkeyMsg& msg)
 {
@@ -332,16 +355,7 @@ void TfileWindow::EvChar(const TkeyMsg& msg)
         jumpTo(static_cast<char>(key));
         return;
     }
-    if (msg.isCtrlLetter('S'))
-        searchTaggedFiles();
-    else if (msg.isCtrlLetter('T'))
-        tagAll(true);
-    else if (msg.isCtrlLetter('U'))
-        tagAll(false);
-    else if (msg.isTyped('T'))
-        tagAndStep(true);
-    else if (msg.isTyped('U'))
-        tagAndStep(false);
+    runKey(msg);
 }
 
 void TfileWindow::tagAndStep(bool tag)
@@ -367,49 +381,6 @@ void TfileWindow::tagAll(bool tag)
     update();
     updateStatistics();
     noteChange(currentFile());
-}
-
-void TfileWindow::searchTaggedFiles()
-{
-    if (!anyTagged()) {
-        messageBox(this, QStringLiteral("No files tagged for searching."),
-                   QStringLiteral("Search"), eMI_STOP);
-        return;
-    }
-    const TsearchHooks* hooks = searchHooks();
-    if (hooks == nullptr)
-        return;
-    int mode = kSearchText;
-    std::string query;
-    if (!hooks->runDialog(this, mode, query))
-        return;
-    ThourGlass hourGlass;
-    if (!hooks->setSearch(query, mode)) {
-        messageBox(this, QStringLiteral("Unable to set search context."),
-                   QStringLiteral("TdiskWindow::EvChar"), eMI_STOP);
-        return;
-    }
-    {
-        // The list stays as it is for the whole run; each file searched becomes the current
-        // one, painted at once, so the user sees how far the search has come.
-        TfileListIter it(*list);
-        for (; it; ++it) {
-            TfileEntry* file = it.current();
-            if (!file->tagged)
-                continue;
-            select(it.index());
-            if (isVisible())
-                repaint();
-            if (hooks->fileHoldsHit(*file))
-                continue;
-            file->tagged = false;
-            redrawLine(it.index());
-            if (TinfoWindow* info = statisticsWindow())
-                info->noteUntagged(*file);
-            noteChange(file);
-        }
-    }
-    select(0);
 }
 
 void TfileWindow::jumpTo(char first)

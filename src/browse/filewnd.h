@@ -9,10 +9,13 @@
 // into a one-line off-screen strip and copied to the window in one piece; a move by one
 // line scrolls the contents by one line and repaints only the rows that changed.
 //
-// Its own commands tag and untag files ("T" and "U" on the current file, stepping down;
-// Ctrl-T and Ctrl-U on the whole list) and search the tagged files (Ctrl-S), keeping only
-// those that hold a hit tagged.
+// Every key the window takes is in its key map (keyMap): the moves of the current line,
+// its own commands that tag and untag files ("T" and "U" on the current file, stepping
+// down; Ctrl-T and Ctrl-U on the whole list), and the operations of the command table
+// (ui/commands.h) that act on the current file or the tagged files ("A", "O", "R", F6,
+// Ctrl-A, Ctrl-S), which run with the disk window as their site.
 
+#include "ui/commands.h"
 #include "ui/window.h"
 
 #include <QPixmap>
@@ -20,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QScrollBar;
 
@@ -92,6 +96,20 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // One key of the key map: a command of the window itself or an operation of the
+    // command table.
+    struct TkeyBinding {
+        constexpr TkeyBinding(TkeyChord chord, void (*own)(TfileWindow&)) : chord(chord), own(own) {}
+        constexpr TkeyBinding(TkeyChord chord, Tcommand command) : chord(chord), command(command)
+        {
+        }
+        TkeyChord chord;
+        void (*own)(TfileWindow&) = nullptr;
+        Tcommand command = eCMD_COUNT;
+    };
+    static const std::vector<TkeyBinding>& keyMap();
+    void runKey(const TkeyMsg& msg);
+
     int count() const;
     int wholeLines() const;
     int scrollBarWidth() const;
@@ -101,7 +119,6 @@ private:
     void jumpTo(char first);
     void tagAndStep(bool tag);
     void tagAll(bool tag);
-    void searchTaggedFiles();
 
     TfileList* list = nullptr;
     std::int32_t notice = eFN_NOT_LOGGED;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -181,6 +182,7 @@ TfileList::~TfileList()
 
 void TfileList::reallocate(int capacity)
 {
+    closeGap();
     auto** items = new (std::nothrow) TfileEntry*[static_cast<std::size_t>(capacity)];
     CORVANE_ASSERT(items != 0, fileent);
     if (count_ > 0)
@@ -190,8 +192,23 @@ void TfileList::reallocate(int capacity)
     capacity_ = capacity;
 }
 
+void TfileList::closeGap()
+{
+    if (gapLength_ == 0)
+        return;
+    std::move(items_ + gapStart_ + gapLength_, items_ + count_ + gapLength_, items_ + gapStart_);
+    gapStart_ = gapLength_ = 0;
+}
+
+TfileEntry** TfileList::closedItems()
+{
+    closeGap();
+    return items_;
+}
+
 void TfileList::add(TfileEntry* entry)
 {
+    closeGap();
     if (items_ == nullptr)
         reallocate(capacity_);
     else if (count_ == capacity_)
@@ -203,6 +220,7 @@ void TfileList::add(TfileEntry* entry)
 
 void TfileList::shrinkToFit()
 {
+    closeGap();
     if (items_ == nullptr || count_ == capacity_)
         return;
     if (count_ > 0) {
@@ -216,27 +234,61 @@ void TfileList::shrinkToFit()
 
 int TfileList::indexOfSame(const TfileEntry& entry) const
 {
-    const auto found = std::find_if(items_, items_ + count_,
-                                    [&](const TfileEntry* candidate) { return *candidate == entry; });
-    return found == items_ + count_ ? -1 : static_cast<int>(found - items_);
+    for (int index = 0; index < count_; ++index) {
+        if (*(*this)[index] == entry)
+            return index;
+    }
+    return -1;
 }
 
 bool TfileList::removeAt(int index, bool deleteEntry)
 {
     if (index < 0 || index >= count_)
         return false;
-    TfileEntry* removed = items_[index];
-    std::move(items_ + index + 1, items_ + count_, items_ + index);
+    // Move the gap to index: only the entries between the old place and the new one move.
+    if (gapLength_ == 0) {
+        gapStart_ = index;
+    } else if (index < gapStart_) {
+        std::move_backward(items_ + index, items_ + gapStart_, items_ + gapStart_ + gapLength_);
+        gapStart_ = index;
+    } else if (index > gapStart_) {
+        std::move(items_ + gapStart_ + gapLength_, items_ + index + gapLength_, items_ + gapStart_);
+        gapStart_ = index;
+    }
+    TfileEntry* removed = items_[gapStart_ + gapLength_];
+    ++gapLength_;
     --count_;
+    if (gapStart_ == count_)
+        gapStart_ = gapLength_ = 0;  // nothing follows the gap: the array is in order
     if (deleteEntry)
         delete removed;
     return true;
 }
 
+int TfileList::removeEntries(const TfileEntry* const* entries, std::size_t count, bool deleteEntries)
+{
+    TfileEntry** items = closedItems();
+    const std::less<const TfileEntry*> before;
+    int kept = 0;
+    for (int index = 0; index < count_; ++index) {
+        TfileEntry* entry = items[index];
+        if (!std::binary_search(entries, entries + count, entry, before)) {
+            items[kept++] = entry;
+            continue;
+        }
+        if (deleteEntries)
+            delete entry;
+    }
+    const int removed = count_ - kept;
+    count_ = kept;
+    return removed;
+}
+
 void TfileList::flush()
 {
+    TfileEntry** items = closedItems();
     if (ownsEntries)
-        std::for_each(items_, items_ + count_, [](TfileEntry* entry) { delete entry; });
+        std::for_each(items, items + count_, [](TfileEntry* entry) { delete entry; });
     count_ = 0;
     sortKey = TsortCriteria();
 }
@@ -263,7 +315,8 @@ void TfileList::sort(TsortCriteria criteria, bool force)
     const auto before = [criteria](const TfileEntry* a, const TfileEntry* b) {
         return compare(*a, *b, criteria) < 0;
     };
-    if (std::is_sorted(items_, items_ + count_, before)) {
+    // A gap left by removals is closed under the write lock only: readers may be reading.
+    if (gapLength_ == 0 && std::is_sorted(items_, items_ + count_, before)) {
         // The holder of read-promote is the only one that may change the list.
         sortKey = criteria;
         unlock(eSLT_READPROMOTE);
@@ -271,8 +324,10 @@ void TfileList::sort(TsortCriteria criteria, bool force)
     }
     promote();
     sortKey = criteria;
-    if (!sortByKeys(items_, static_cast<std::size_t>(count_), criteria))
-        std::sort(items_, items_ + count_, before);
+    TfileEntry** items = closedItems();
+    if (!std::is_sorted(items, items + count_, before) &&
+        !sortByKeys(items, static_cast<std::size_t>(count_), criteria))
+        std::sort(items, items + count_, before);
     unlock(eSLT_WRITE);
 }
 

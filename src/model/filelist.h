@@ -3,6 +3,7 @@
 // TfileList: an ordered list of file entries that is its own reader-writer lock and
 // remembers the sort order it is in. TfileListIter walks one under the read lock.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "model/synch.h"
@@ -54,14 +55,24 @@ public:
 
     // Callers hold the read lock around each access, or a TfileListIter.
     int count() const { return count_; }
-    TfileEntry* operator[](int index) const { return items_[index]; }
+    TfileEntry* operator[](int index) const
+    {
+        return items_[index < gapStart_ ? index : index + gapLength_];
+    }
 
     // Appends at the end; the caller holds the write lock.
     void add(TfileEntry* entry);
     // The index of the first entry equal to the given one, or -1.
     int indexOfSame(const TfileEntry& entry) const;
-    // Removes the entry at index, deleting it when asked; false when there is none.
+    // Removes the entry at index, deleting it when asked; false when there is none. The
+    // caller holds the write lock. The list keeps the room of removed entries as a gap
+    // where the last removal was, so a removal costs the distance from the previous one:
+    // a walk that removes entries as it goes costs one pass over the list in all.
     bool removeAt(int index, bool deleteEntry);
+    // Removes every entry that is in `entries` (sorted by address, as std::less orders
+    // pointers), in one pass that keeps the order of the others, deleting them when asked.
+    // The number removed. The caller holds the write lock.
+    int removeEntries(const TfileEntry* const* entries, std::size_t count, bool deleteEntries);
     // Removes every entry, deleting them when the list owns them; the list then counts
     // as unsorted. The caller holds the write lock.
     void flush();
@@ -82,10 +93,18 @@ public:
 
 private:
     void reallocate(int capacity);
+    // Moves the entries after the gap down over it; every change but removeAt starts here.
+    void closeGap();
+    // The entries in order with no gap, for the steps that work on the array as a whole.
+    TfileEntry** closedItems();
 
     TfileEntry** items_ = nullptr;
     int count_ = 0;
     int capacity_ = 0;  // before the first insertion: the room it will make
+    // Removed room inside the array: entries at and after gapStart_ lie gapLength_ slots
+    // further on.
+    int gapStart_ = 0;
+    int gapLength_ = 0;
 };
 
 // Walks a list from its first entry to the count it had when the iterator was made,

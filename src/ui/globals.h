@@ -2,11 +2,13 @@
 
 // Tglobals: the one program-wide object holding what many windows share: the settings
 // of corvane.ini, the display font with the glyphs drawn from it, the six history lists,
-// the logged disks, the other pane's directory and the statistics and hint windows.
+// the logged disks, the other pane's directory, the statistics and hint windows, and the
+// command table through which the browsing windows run the operations of other libraries.
 // The application makes it before its first window and destroys it after the last one;
 // pGlobals reaches it in between. Destroying it saves the histories and the settings.
 
 #include "model/diskmanager.h"
+#include "ui/commands.h"
 #include "ui/history.h"
 
 #include <QColor>
@@ -76,6 +78,7 @@ public:
     Thistory compareHistory{historySize};
     TdiskManager diskManager;  // the logged disks, deleted with their trees at exit
     std::string otherPaneDir;  // with two disk windows, the inactive one's current directory
+    TcommandTable commands;    // filled by the application at start-up
 
 private:
     void readSettings();

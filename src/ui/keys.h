@@ -103,6 +103,37 @@ struct TkeyMsg {
     friend bool operator==(const TkeyMsg&, const TkeyMsg&) = default;
 };
 
+// A key as a key map names it: a key down, a character typed without Ctrl and Alt, Ctrl
+// with a letter, or Alt with a lower-case letter (see TkeyMsg's tests of the same names).
+struct TkeyChord {
+    enum Tkind : std::uint8_t { eKC_KEY, eKC_TYPED, eKC_CTRL_LETTER, eKC_ALT_LETTER };
+
+    Tkind kind = eKC_KEY;
+    std::uint32_t key = 0;  // virtual key, character, or the letter
+
+    bool matches(const TkeyMsg& msg) const
+    {
+        switch (kind) {
+        case eKC_KEY: return msg.kind == eKM_KEYDOWN && msg.key == key;
+        case eKC_TYPED: return msg.isTyped(key);
+        case eKC_CTRL_LETTER: return msg.isCtrlLetter(static_cast<char>(key));
+        case eKC_ALT_LETTER: return msg.isAltLetter(static_cast<char>(key));
+        }
+        return false;
+    }
+};
+
+constexpr TkeyChord keyDown(std::uint32_t virtualKey) { return {TkeyChord::eKC_KEY, virtualKey}; }
+constexpr TkeyChord typed(std::uint32_t character) { return {TkeyChord::eKC_TYPED, character}; }
+constexpr TkeyChord ctrlLetter(char letter)
+{
+    return {TkeyChord::eKC_CTRL_LETTER, static_cast<std::uint32_t>(letter)};
+}
+constexpr TkeyChord altLetter(char letter)
+{
+    return {TkeyChord::eKC_ALT_LETTER, static_cast<std::uint32_t>(letter)};
+}
+
 // The messages one Qt key press produces, at most a key down and a character.
 struct TkeyMsgPair {
     TkeyMsg messages[2];

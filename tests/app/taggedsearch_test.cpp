@@ -1,9 +1,8 @@
 // The search over the tagged files of a file window with the program's own Search dialog
-// and search engine, as the application connects them.
+// and search engine, as the application's command table runs it.
 
-#include "app/searchwiring.h"
+#include "app/commandtable.h"
 #include "browse/commands_support.h"
-#include "browse/searchhooks.h"
 #include "support/scriptedseam.h"
 #include "view/searchdialog.h"
 
@@ -21,12 +20,7 @@ protected:
     void SetUp() override
     {
         CommandsTest::SetUp();
-        connectSearchToFileWindows();
-    }
-    void TearDown() override
-    {
-        setSearchHooks({});
-        CommandsTest::TearDown();
+        fillCommandTable(globals->commands);
     }
 
     // A window in file mode on the root's files, every one of them tagged.

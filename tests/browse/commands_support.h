@@ -8,7 +8,7 @@
 #include "browse/filewnd.h"
 #include "browse/infownd.h"
 #include "browse/listbox.h"
-#include "browse/listlock.h"
+#include "model/listlock.h"
 #include "browse_support.h"
 #include "support/keysender.h"
 

@@ -7,7 +7,7 @@
 #include "browse/hintwnd.h"
 #include "browse/infownd.h"
 #include "browse/listbox.h"
-#include "browse/listlock.h"
+#include "model/listlock.h"
 #include "commands_support.h"
 #include "support/keysender.h"
 #include "ui/title.h"

@@ -1,8 +1,11 @@
 #include "model/filelist.h"
+#include "model/fileremoval.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <random>
@@ -166,6 +169,107 @@ TEST_F(FileListTest, RemoveAtShiftsTheRestDown)
     EXPECT_TRUE(list.removeAt(0, false));
     EXPECT_EQ(list.count(), 2);
     EXPECT_EQ(list[0], second);
+}
+
+std::vector<TfileEntry*> contents(TfileList& list)
+{
+    std::vector<TfileEntry*> entries;
+    for (TfileListIter it(list); it; ++it)
+        entries.push_back(it.current());
+    return entries;
+}
+
+// Removals keep their room as a gap that moves with them; whatever mixes with them, the
+// list must read as if each removal had shifted the rest down.
+TEST_F(FileListTest, RemovalsAnywhereReadAsIfEachShiftedTheRestDown)
+{
+    std::mt19937 random(12);
+    std::vector<TfileEntry*> expected;
+    list.lock(eSLT_WRITE);
+    for (int i = 0; i < 300; ++i) {
+        expected.push_back(file(a, ("f" + std::to_string(i)).c_str(), 0, 0, i));
+        list.add(expected.back());
+    }
+    list.unlock(eSLT_WRITE);
+    int next = 300;
+    for (int step = 0; step < 2000 && !expected.empty(); ++step) {
+        const int choice = static_cast<int>(random() % 20);
+        list.lock(eSLT_WRITE);
+        if (choice < 14) {
+            // Mostly a walk forward, as a command loop removes; sometimes anywhere.
+            const int index = static_cast<int>(random() % expected.size());
+            ASSERT_TRUE(list.removeAt(index, false));
+            expected.erase(expected.begin() + index);
+        } else if (choice < 18) {
+            expected.push_back(file(b, ("g" + std::to_string(next)).c_str(), 0, 0, next));
+            ++next;
+            list.add(expected.back());
+        } else {
+            const TfileEntry* wanted = expected[random() % expected.size()];
+            ASSERT_EQ(expected[static_cast<std::size_t>(list.indexOfSame(*wanted))], wanted);
+        }
+        list.unlock(eSLT_WRITE);
+        if (choice == 19) {
+            list.sort(TsortCriteria(kSortNatural | kSortAscending | kSortPathIncluded), true);
+            std::sort(expected.begin(), expected.end(), [](const TfileEntry* x, const TfileEntry* y) {
+                return TfileList::compare(*x, *y, TsortCriteria(kSortNatural | kSortAscending | kSortPathIncluded)) < 0;
+            });
+        }
+        ASSERT_EQ(list.count(), static_cast<int>(expected.size()));
+        ASSERT_EQ(contents(list), expected) << "after step " << step;
+    }
+}
+
+TEST_F(FileListTest, RemoveEntriesTakesOutTheGivenOnesInOnePassKeepingTheOrder)
+{
+    std::vector<TfileEntry*> entries;
+    for (const char* name : {"1", "2", "3", "4", "5", "6"})
+        entries.push_back(file(a, name));
+    fill({entries[0], entries[1], entries[2], entries[3], entries[4], entries[5]});
+    list.lock(eSLT_WRITE);
+    ASSERT_TRUE(list.removeAt(1, false));  // a gap before the pass
+    std::vector<const TfileEntry*> gone = {entries[3], entries[0], entries[1], file(b, "elsewhere")};
+    std::sort(gone.begin(), gone.end(), std::less<const TfileEntry*>());
+    EXPECT_EQ(list.removeEntries(gone.data(), gone.size(), false), 2);
+    list.unlock(eSLT_WRITE);
+    EXPECT_EQ(contents(list), (std::vector<TfileEntry*>{entries[2], entries[4], entries[5]}));
+}
+
+TEST(TfileRemoval, CommitTakesEachFileOutOfItsDirectoryOnceAndDeletesIt)
+{
+    MemoryDrive drive;
+    TdirEntry& root = drive.root();
+    auto* sub = new TdirEntry(&root, "sub", 1, nullptr);
+    root.pDirsSorted = new TdirSortedList;
+    root.pDirsSorted->add(sub);
+    TfileList shown(10, false);
+    std::vector<TfileEntry*> files;
+    for (TdirEntry* dir : {&root, sub}) {
+        dir->pFiles = new TfileList(10, true);
+        dir->pFiles->lock(eSLT_WRITE);
+        for (int i = 0; i < 4; ++i) {
+            files.push_back(TfileEntry::create(dir, fileRecord(std::to_string(i)), i));
+            dir->pFiles->add(files.back());
+        }
+        dir->pFiles->unlock(eSLT_WRITE);
+    }
+    shown.lock(eSLT_WRITE);
+    for (TfileEntry* entry : files)
+        shown.add(entry);
+    shown.unlock(eSLT_WRITE);
+
+    TfileRemoval gone;
+    for (int index : {6, 1, 2, 5})
+        gone.add(files[static_cast<std::size_t>(index)]);
+    shown.lock(eSLT_WRITE);
+    gone.removeFrom(shown);
+    shown.unlock(eSLT_WRITE);
+    EXPECT_EQ(contents(shown), (std::vector<TfileEntry*>{files[0], files[3], files[4], files[7]}));
+    gone.commit();
+    EXPECT_TRUE(gone.empty());
+    EXPECT_EQ(contents(*root.pFiles), (std::vector<TfileEntry*>{files[0], files[3]}));
+    EXPECT_EQ(contents(*sub->pFiles), (std::vector<TfileEntry*>{files[4], files[7]}));
+    // The sanitizer build reports an entry deleted twice or left behind.
 }
 
 TEST(TfileList, AnOwningListDeletesItsEntriesAndForgetsItsOrder)

@@ -1,0 +1,68 @@
+#include "view/taggedsearch.h"
+
+#include "model/fileent.h"
+#include "model/filelist.h"
+#include "model/listlock.h"
+#include "ui/commands.h"
+#include "ui/dialogs.h"
+#include "ui/globals.h"
+#include "ui/hourglass.h"
+#include "view/search.h"
+#include "view/searchdialog.h"
+
+#include <string>
+
+namespace corvane {
+
+namespace {
+
+bool setCurrentSearch(const std::string& query, int mode)
+{
+    const bool regex = pGlobals == nullptr || pGlobals->regex != 0;
+    const bool caseSensitive = pGlobals == nullptr || pGlobals->caseSensitive != 0;
+    return TsearchScanner::instance().setSearch(query, mode, regex, caseSensitive);
+}
+
+}  // namespace
+
+void searchTaggedFiles(TcommandSite& site)
+{
+    QWidget* owner = site.dialogOwner();
+    if (!site.anyTagged()) {
+        messageBox(owner, QStringLiteral("No files tagged for searching."), QStringLiteral("Search"),
+                   eMI_STOP);
+        return;
+    }
+    int mode = kSearchText;
+    std::string query;
+    TsearchDialog dialog(owner, mode, query);
+    if (execDialog(dialog) != QDialog::Accepted)
+        return;
+    ThourGlass hourGlass;
+    if (!setCurrentSearch(query, mode)) {
+        messageBox(owner,
+                   QString::fromLatin1(kUnableToSetSearchContext.data(),
+                                       static_cast<qsizetype>(kUnableToSetSearchContext.size())),
+                   QStringLiteral("TdiskWindow::EvChar"), eMI_STOP);
+        return;
+    }
+    TsearchScanner& scanner = TsearchScanner::instance();
+    {
+        // The list stays as it is for the whole run; each file searched becomes the
+        // current one, so the user sees how far the search has come.
+        TfileListIter it(site.shownFiles());
+        for (; it; ++it) {
+            TfileEntry* file = it.current();
+            if (!file->tagged)
+                continue;
+            site.makeCurrent(it.index());
+            if (scanner.fileHoldsHit(*file))
+                continue;
+            file->tagged = false;
+            site.noteTagChange(*file, it.index());
+        }
+    }
+    site.makeCurrent(0);
+}
+
+}  // namespace corvane

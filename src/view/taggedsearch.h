@@ -1,0 +1,13 @@
+#pragma once
+
+// The search over the tagged files of a file list (Ctrl-S in file mode): the Search dialog
+// sets the program's current search, then every tagged file is searched in list order and
+// keeps its tag only when it holds a hit; a file that cannot be read loses it too.
+
+namespace corvane {
+
+class TcommandSite;
+
+void searchTaggedFiles(TcommandSite& site);
+
+}  // namespace corvane
