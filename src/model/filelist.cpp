@@ -53,13 +53,15 @@ int compareKeys(const TfileEntry& a, const TfileEntry& b, std::uint32_t key)
 
 // What the sort compares first, packed into integers so that most comparisons touch only
 // the array being sorted: the rank of the directory's path, the key, and the first
-// eight bytes of the name. Only when all three are equal are the entries themselves
-// compared.
+// eight bytes of the name. An extension is packed as its first eight bytes, so two equal
+// packed keys mean equal extensions only when both are whole (`keyWhole`); otherwise the
+// entries themselves are compared, as they are when all three are equal.
 struct SortItem {
     std::uint64_t group = 0;
     std::uint64_t key = 0;
     std::uint64_t namePrefix = 0;
     TfileEntry* entry = nullptr;
+    bool keyWhole = true;
 };
 
 // The first eight bytes, big-endian, padded with zeros: orders as the byte strings do,
@@ -82,7 +84,7 @@ std::uint64_t keyOf(const TfileEntry& entry, std::uint32_t key)
     case kSortSize:
         return entry.size;
     case kSortNatural:
-        return static_cast<std::uint64_t>(static_cast<std::int64_t>(entry.naturalIndex) + INT32_MAX);
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(entry.naturalIndex) - INT32_MIN);
     default:
         return 0;
     }
@@ -143,6 +145,7 @@ bool sortByKeys(TfileEntry** entries, std::size_t count, TsortCriteria criteria)
     for (std::size_t i = 0; i < count; ++i) {
         items[i].entry = entries[i];
         items[i].key = keyOf(*entries[i], criteria.key());
+        items[i].keyWhole = criteria.key() != kSortExtension || entries[i]->extension().size() <= 8;
         items[i].namePrefix = prefixOf(entries[i]->name());
     }
     if (criteria.pathIncluded() && !rankDirectories(items.get(), count))
@@ -153,7 +156,7 @@ bool sortByKeys(TfileEntry** entries, std::size_t count, TsortCriteria criteria)
             return a.group < b.group;
         if (a.key != b.key)
             return a.key < b.key;
-        if (a.namePrefix != b.namePrefix)
+        if (a.keyWhole && b.keyWhole && a.namePrefix != b.namePrefix)
             return a.namePrefix < b.namePrefix;
         return TfileList::compare(*a.entry, *b.entry, upward) < 0;
     };

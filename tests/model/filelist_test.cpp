@@ -371,9 +371,11 @@ TEST_F(SortLockTest, TheSameCriteriaAgainCostOnlyTheLock)
 namespace corvane {
 namespace {
 
-// Names and extensions that share their first eight bytes, directories whose paths are
-// equal ('Docs' and 'docs'), equal keys: every criteria value must give an order in
-// which no neighbour compares after the next.
+// Random names built so that many share long prefixes: extensions equal in their first
+// eight bytes ('b.download', 'a.downloads'), dot-files whose extension is the whole name,
+// names equal but for their last byte, bytes above 0x7f. With directories whose paths are
+// equal ('Docs' and 'docs') and few distinct keys, every criteria value must give an order
+// in which no neighbour compares after the next.
 TEST(TfileListSort, EveryCriteriaGivesAnOrderConsistentWithCompare)
 {
     MemoryDrive drive;
@@ -381,30 +383,41 @@ TEST(TfileListSort, EveryCriteriaGivesAnOrderConsistentWithCompare)
     TdirEntry docsAgain(&drive.root(), "docs", 1, nullptr);
     TdirEntry deep(&docs, "reports-of-the-year", 2, nullptr);
     TdirEntry* dirs[] = {&drive.root(), &docs, &docsAgain, &deep};
-    const char* names[] = {"quarterly-report-1.spreadsheet", "quarterly-report-2.spreadsheet",
-                           "quarterly-report-1.spreadsheets", "a", "b.c", "B.C", "notes.txt",
-                           "notes", ".hidden", "\xE9t\xE9.txt"};
+    const std::vector<std::string> stems = {"", "a", "b", "B", "quarterly-report-1",
+                                            "quarterly-report-2", "\xE9t\xE9"};
+    const std::vector<std::string> extensions = {"", "c", "download", "downloads", "downloadz",
+                                                 "download\xE9", "spreadsheet", "txt"};
     std::mt19937 random(3);
-    std::vector<std::unique_ptr<TfileEntry>> files;
-    TfileList list(10, false);
-    list.lock(eSLT_WRITE);
-    for (int i = 0; i < 400; ++i) {
-        files.push_back(testing::makeFile(
-            dirs[random() % 4], fileRecord(names[random() % 10], random() % 3, random() % 3),
-            static_cast<std::int32_t>(random() % 5)));
-        list.add(files.back().get());
-    }
-    list.unlock(eSLT_WRITE);
+    const auto pick = [&random](const std::vector<std::string>& from) {
+        return from[random() % from.size()];
+    };
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::unique_ptr<TfileEntry>> files;
+        TfileList list(10, false);
+        list.lock(eSLT_WRITE);
+        for (int i = 0; i < 300; ++i) {
+            std::string name = pick(stems);
+            for (int dots = static_cast<int>(random() % 3); dots > 0; --dots)
+                name += "." + pick(extensions);
+            if (name.empty())
+                name = "readme";
+            files.push_back(testing::makeFile(
+                dirs[random() % 4], fileRecord(name, random() % 3, random() % 3),
+                static_cast<std::int32_t>(random() % 5)));
+            list.add(files.back().get());
+        }
+        list.unlock(eSLT_WRITE);
 
-    for (std::uint32_t key = 0; key <= 6; ++key) {
-        for (std::uint32_t flags : {0u, kSortAscending, kSortPathIncluded,
-                                    kSortAscending | kSortPathIncluded}) {
-            const TsortCriteria criteria(key | flags);
-            list.sort(criteria, true);
-            for (int i = 1; i < list.count(); ++i)
-                ASSERT_LE(TfileList::compare(*list[i - 1], *list[i], criteria), 0)
-                    << "criteria " << criteria.value << " at " << i << ": "
-                    << list[i - 1]->fullPath() << " then " << list[i]->fullPath();
+        for (std::uint32_t key = 0; key <= 6; ++key) {
+            for (std::uint32_t flags : {0u, kSortAscending, kSortPathIncluded,
+                                        kSortAscending | kSortPathIncluded}) {
+                const TsortCriteria criteria(key | flags);
+                list.sort(criteria, true);
+                for (int i = 1; i < list.count(); ++i)
+                    ASSERT_LE(TfileList::compare(*list[i - 1], *list[i], criteria), 0)
+                        << "criteria " << criteria.value << " at " << i << ": "
+                        << list[i - 1]->fullPath() << " then " << list[i]->fullPath();
+            }
         }
     }
 }
