@@ -762,12 +762,19 @@ void TdiskWindow::drawTreeLine(QPainter& painter, int index, const QRect& rect, 
         name = nameText(dir.name);
     }
 
-    const int field = kNameField * charWidth;
+    // The name field is 13 characters wide, or as wide as a longer name. The highlight
+    // covers it and "<<" follows it; when the name runs past the window, "<<" keeps its
+    // place at the right edge and the name stops before it.
+    const int nameWidth = QFontMetrics(displayFont()).horizontalAdvance(name);
+    const int field = std::max(kNameField * charWidth, nameWidth);
     if (selected && highlighted) {
         painter.fillRect(nameX, rect.top(), field, lineHeight, systemColour(eSC_HIGHLIGHT));
         painter.setPen(systemColour(eSC_HIGHLIGHTTEXT));
     } else if (selected) {
-        painter.drawText(nameX + field, baseLine, QStringLiteral("<<"));
+        const int edge = rect.right() + 1 - 2 * charWidth;
+        const int markerX = std::max(nameX, std::min(nameX + field, edge));
+        painter.drawText(markerX, baseLine, QStringLiteral("<<"));
+        painter.setClipRect(rect.left(), rect.top(), markerX - rect.left(), rect.height());
     }
     painter.drawText(nameX, baseLine, name);
 }

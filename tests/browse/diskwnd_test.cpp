@@ -102,28 +102,51 @@ TEST_F(DiskWindowTest, TheTreeIsThePreOrderWalkWithGlyphsFromTheNextSiblingMarks
     EXPECT_EQ(cells(w, 1 + 3 * 2), textCells("w"));
 }
 
+// The highlight covers the 13-character name field or the whole name when it is longer,
+// and "<<" stands right after it; a name too long for the window runs to its edge, where
+// the inactive window keeps room for the "<<".
 TEST_F(DiskWindowTest, TheCurrentLineIsHighlightedInTheActiveWindowAndMarkedInAnInactiveOne)
 {
-    std::filesystem::create_directories(tree.file("alpha"));
+    const std::string longName = "b-directory-named-at-length";
+    const std::string tooLong = "c" + std::string(80, 'x');
+    for (const std::string& name : {std::string("alpha"), longName, tooLong})
+        std::filesystem::create_directories(tree.file(name));
     TdiskWindow& window = open(&logDisk(0x1));
     showWithFocus(window);
-    type('a');
-    ASSERT_EQ(window.currentLine(), 1);
+    const int cw = displayCharWidth();
     const int nameColumn = 1 + 3;
-    QImage line = treeLine(window, 1);
-    EXPECT_EQ(cells(line, nameColumn, 5),
-              textCells("alpha", systemColour(eSC_HIGHLIGHTTEXT), systemColour(eSC_HIGHLIGHT)));
-    EXPECT_EQ(QColor(line.pixel((nameColumn + 12) * displayCharWidth(), 0)),
-              systemColour(eSC_HIGHLIGHT));
+    for (const std::string& name : {std::string("alpha"), longName, tooLong}) {
+        SCOPED_TRACE(name);
+        window.activate();
+        selectLine(window, name);
+        const int length = static_cast<int>(name.size());
+        const int field = std::max(13, length);
+        QImage line = treeLine(window, window.currentLine());
+        const int columns = line.width() / cw;  // whole character cells
+        const bool markerFits = nameColumn + field + 2 <= columns;
+        const int shown = std::min(length, columns - nameColumn);
+        EXPECT_EQ(cells(line, nameColumn, shown),
+                  textCells(name.substr(0, static_cast<std::size_t>(shown)),
+                            systemColour(eSC_HIGHLIGHTTEXT), systemColour(eSC_HIGHLIGHT)));
+        EXPECT_EQ(QColor(line.pixel(std::min((nameColumn + field) * cw, line.width()) - 1, 0)),
+                  systemColour(eSC_HIGHLIGHT));
+        if (markerFits) {
+            EXPECT_EQ(cells(line, nameColumn + field, 2), textCells("  "));
+        }
 
-    window.deactivate();
-    line = treeLine(window, 1);
-    EXPECT_EQ(cells(line, nameColumn, 5), textCells("alpha"));
-    EXPECT_EQ(cells(line, nameColumn + 13, 2), textCells("<<"));
-
-    window.activate();
-    line = treeLine(window, 1);
-    EXPECT_EQ(cells(line, nameColumn + 13, 2), textCells("  "));
+        window.deactivate();
+        line = treeLine(window, window.currentLine());
+        if (markerFits) {
+            EXPECT_EQ(cells(line, nameColumn, length), textCells(name));
+            EXPECT_EQ(cells(line, nameColumn + field, 2), textCells("<<"));
+            continue;
+        }
+        const int markerX = line.width() - 2 * cw;
+        EXPECT_EQ(line.copy(markerX, 0, 2 * cw, line.height()), textCells("<<"));
+        const int before = markerX / cw - nameColumn;
+        EXPECT_EQ(cells(line, nameColumn, before),
+                  textCells(name.substr(0, static_cast<std::size_t>(before))));
+    }
 }
 
 struct TjumpCase {
