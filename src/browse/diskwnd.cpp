@@ -803,8 +803,9 @@ void TdiskWindow::layoutChildren()
     const int stripHeight = kStripLines * displayLineHeight() + 2 * kBorder;
     const int stripTop = std::max(below, inside.bottom() + 1 - stripHeight);
     fileWindow->setGeometry(inside.left(), stripTop, inside.width(), inside.bottom() + 1 - stripTop);
-    treeList->setGeometry(inside.left(), below, inside.width(),
-                          std::max(0, stripTop - kGap - below));
+    // The tree shows whole lines only; what is left under its last line is background.
+    const int room = std::max(0, stripTop - kGap - below);
+    treeList->setGeometry(inside.left(), below, inside.width(), room - room % displayLineHeight());
 }
 
 void TdiskWindow::resizeEvent(QResizeEvent* event)

@@ -149,6 +149,26 @@ TEST_F(DiskWindowTest, TheCurrentLineIsHighlightedInTheActiveWindowAndMarkedInAn
     }
 }
 
+TEST_F(DiskWindowTest, TheTreeShowsWholeLinesAboveTheFileStripAtAnyHeight)
+{
+    for (int sub = 0; sub < 30; ++sub)
+        std::filesystem::create_directories(tree.file("sub" + std::to_string(sub)));
+    TdiskWindow& window = open(&logDisk(0x1));
+    showWithFocus(window);
+    const int lh = displayLineHeight();
+    for (int extra = 0; extra < lh; ++extra) {
+        window.resize(window.width(), 20 * lh + extra);
+        const QRect treeArea = window.tree()->geometry();
+        const QRect strip = window.files()->geometry();
+        SCOPED_TRACE(window.height());
+        EXPECT_EQ(treeArea.height() % lh, 0);
+        EXPECT_EQ(window.tree()->visibleItems() * lh, treeArea.height());
+        EXPECT_GE(strip.top() - (treeArea.bottom() + 1), 3);
+        EXPECT_LT(strip.top() - (treeArea.bottom() + 1), 3 + lh);
+        EXPECT_EQ(strip.bottom(), window.height() - 2);  // inside the border
+    }
+}
+
 struct TjumpCase {
     char typed;
     const char* expected;
@@ -193,7 +213,6 @@ TEST_F(DiskWindowTest, EnterLogsADirectoryThenEntersFileModeAndEscapeReturnsToTh
     // In tree mode the file window is an eight-line strip along the bottom.
     EXPECT_EQ(window.files()->linesPerPage(), 8);
     EXPECT_EQ(window.files()->geometry().bottom(), window.height() - 2);
-    EXPECT_EQ(window.tree()->geometry().bottom() + 4, window.files()->geometry().top());
 
     press(Qt::Key_Return, "\r");
     EXPECT_FALSE(window.inFileMode());
