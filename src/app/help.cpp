@@ -7,9 +7,14 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -58,7 +63,46 @@ QString helpFontText(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Where the description of a table row begins: after the first run of two or more spaces
+// past its indent; the indent itself when there is none.
+int descriptionColumn(const std::string& line, std::size_t indent)
+{
+    const auto gap = line.find("  ", indent);
+    if (gap == std::string::npos)
+        return static_cast<int>(indent);
+    const auto description = line.find_first_not_of(' ', gap);
+    return static_cast<int>(description == std::string::npos ? indent : description);
+}
+
 }  // namespace
+
+std::vector<ThelpParagraph> helpParagraphs(const std::string& text)
+{
+    std::vector<ThelpParagraph> paragraphs;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        line.erase(line.find_last_not_of(' ') + 1);  // npos + 1 clears a blank line
+        if (line.empty()) {
+            paragraphs.emplace_back();
+            continue;
+        }
+        const std::size_t indent = line.find_first_not_of(' ');
+        const int column = static_cast<int>(indent);
+        ThelpParagraph* last = paragraphs.empty() ? nullptr : &paragraphs.back();
+        const bool open = last != nullptr && !last->text.empty();
+        const bool prose = column == 0 && open && last->firstIndent == 0 && last->indent == 0;
+        const bool rowGoesOn = column > 0 && open && column == last->indent &&
+                               last->indent > last->firstIndent;
+        if (prose || rowGoesOn) {
+            last->text += ' ';
+            last->text += line.substr(indent);
+            continue;
+        }
+        paragraphs.push_back({column, descriptionColumn(line, indent), line.substr(indent)});
+    }
+    return paragraphs;
+}
 
 const std::vector<std::uint32_t>& helpContexts()
 {
@@ -154,18 +198,41 @@ ThelpWindow::ThelpWindow(const std::string& path, ThelpFile helpFile, QWidget* p
     contents = new QListWidget;
     for (const ThelpTopic& topic : file.topics())
         contents->addItem(QStringLiteral("%1  %2").arg(topic.context).arg(helpFontText(topic.title)));
-    contents->setMaximumWidth(contents->sizeHintForColumn(0) + 24);
+    // Wide enough for every title: the text beside it takes what the window has left.
+    contents->setFixedWidth(contents->sizeHintForColumn(0) + 2 * contents->frameWidth() +
+                            contents->verticalScrollBar()->sizeHint().width());
 
-    text = new QPlainTextEdit;
+    text = new QTextEdit;
     text->setReadOnly(true);
-    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text->setLineWrapMode(QTextEdit::WidgetWidth);
     text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    text->installEventFilter(this);
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(contents);
     layout->addWidget(text, 1);
     connect(contents, &QListWidget::currentRowChanged, this, &ThelpWindow::showTopicAt);
-    resize(900, 640);
+    resize(preferredSize());
+}
+
+QSize ThelpWindow::preferredSize() const
+{
+    qsizetype widest = 0;
+    for (const ThelpTopic& topic : file.topics()) {
+        for (const QString& line : helpFontText(topic.text).split(QLatin1Char('\n')))
+            widest = std::max(widest, line.size());
+    }
+    const QFontMetrics metrics(text->font());
+    const int textWidth = static_cast<int>(widest) * metrics.horizontalAdvance(QLatin1Char(' ')) +
+                          2 * static_cast<int>(text->document()->documentMargin()) +
+                          2 * text->frameWidth() + text->verticalScrollBar()->sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    QSize size(margins.left() + contents->minimumWidth() + layout()->spacing() + textWidth +
+                   margins.right(),
+               640);
+    if (const QScreen* shownOn = screen())
+        size = size.boundedTo(shownOn->availableGeometry().size());
+    return size;
 }
 
 void ThelpWindow::showContext(std::uint32_t context)
@@ -187,8 +254,52 @@ void ThelpWindow::showTopicAt(int index)
         return;
     const ThelpTopic& topic = topics[static_cast<std::size_t>(index)];
     shownContext = topic.context;
-    text->setPlainText(helpFontText(topic.title) + QStringLiteral("\n\n") +
-                       helpFontText(topic.text));
+    paragraphs = helpParagraphs(topic.text);
+    QTextDocument* document = text->document();
+    document->clear();
+    QTextCursor cursor(document);
+    QTextCharFormat titleFormat;
+    titleFormat.setFontWeight(QFont::Bold);
+    cursor.insertText(helpFontText(topic.title), titleFormat);
+    cursor.insertBlock();  // a blank line under the title
+    cursor.setCharFormat(QTextCharFormat());
+    for (const ThelpParagraph& paragraph : paragraphs) {
+        cursor.insertBlock();
+        cursor.insertText(helpFontText(paragraph.text));
+    }
+    appliedIndentLimit = -1;
+    indentParagraphs();
+    text->moveCursor(QTextCursor::Start);
+}
+
+void ThelpWindow::indentParagraphs()
+{
+    QTextDocument* document = text->document();
+    const qreal column = QFontMetricsF(document->defaultFont()).horizontalAdvance(QLatin1Char(' '));
+    // Measured as if the scroll bar were shown, so that it coming or going does not move
+    // the columns again.
+    const qreal room = text->contentsRect().width() - text->verticalScrollBar()->sizeHint().width() -
+                       2 * document->documentMargin();
+    const int limit = std::max(0, static_cast<int>(room / column) - kDescriptionRoom);
+    if (limit == appliedIndentLimit)
+        return;
+    appliedIndentLimit = limit;
+    QTextCursor cursor(document->findBlockByNumber(kFirstParagraphBlock));
+    for (const ThelpParagraph& paragraph : paragraphs) {
+        const int indent = std::min(paragraph.indent, limit);
+        QTextBlockFormat format;
+        format.setLeftMargin(indent * column);
+        format.setTextIndent((std::min(paragraph.firstIndent, limit) - indent) * column);
+        cursor.setBlockFormat(format);
+        cursor.movePosition(QTextCursor::NextBlock);
+    }
+}
+
+bool ThelpWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == text && event->type() == QEvent::Resize)
+        indentParagraphs();
+    return Twindow::eventFilter(watched, event);
 }
 
 bool ThelpWindow::PreProcessMsg(const TkeyMsg& msg)

@@ -6,6 +6,12 @@
 // The file's format is Corvane's own, plain UTF-8 text: a line "@topic NUMBER TITLE"
 // starts the topic of help context NUMBER, the lines after it up to the next such line are
 // its text; lines starting with "#" are comments.
+//
+// The help window wraps the text to its width in a fixed font. Lines that start at the
+// left edge run on into one paragraph until a blank or an indented line. An indented line
+// is a table row: where its first run of two or more spaces ends, its description column
+// begins, and the row wraps under that column; a line indented to exactly that column
+// continues the row.
 
 #include "ui/window.h"
 
@@ -14,7 +20,7 @@
 #include <vector>
 
 class QListWidget;
-class QPlainTextEdit;
+class QTextEdit;
 
 namespace corvane {
 
@@ -29,6 +35,19 @@ struct ThelpTopic {
     std::string title;
     std::string text;
 };
+
+// One paragraph of a topic as the help window lays it out: its first line starts at
+// column firstIndent, every further line at column indent. An empty text is a blank line.
+struct ThelpParagraph {
+    int firstIndent = 0;
+    int indent = 0;
+    std::string text;
+
+    friend bool operator==(const ThelpParagraph&, const ThelpParagraph&) = default;
+};
+
+// The paragraphs of a topic's text, by the rules above.
+std::vector<ThelpParagraph> helpParagraphs(const std::string& text);
 
 class ThelpFile {
 public:
@@ -60,14 +79,30 @@ public:
     // F1 inside the help window keeps the topic it shows.
     void EvGetHelpContext(std::uint32_t& context) override { context = shownContext; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The blocks of the text before the topic's paragraphs: the title and a blank line.
+    static constexpr int kFirstParagraphBlock = 2;
+    // Columns a table row keeps for its description: a row whose description column
+    // leaves less than that beside it wraps further left, so that nothing runs off the
+    // window's right edge.
+    static constexpr int kDescriptionRoom = 16;
+
     void showTopicAt(int index);
+    // Gives each paragraph its indents for the width the text has now.
+    void indentParagraphs();
+    // Wide enough for the longest line of the file, when the screen has the room.
+    QSize preferredSize() const;
 
     std::string filePath;
     ThelpFile file;
     QListWidget* contents = nullptr;
-    QPlainTextEdit* text = nullptr;
+    QTextEdit* text = nullptr;
     std::uint32_t shownContext = 0;
+    std::vector<ThelpParagraph> paragraphs;  // of the topic shown
+    int appliedIndentLimit = -1;
 };
 
 // Opens the help file at a context in the help window (one for the program; it comes

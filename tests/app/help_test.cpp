@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -78,6 +82,71 @@ TEST(HelpFile, RefusesDamagedFiles)
         EXPECT_FALSE(file.parse(c.content, error)) << c.what;
         EXPECT_EQ(error, c.error) << c.what;
     }
+}
+
+TEST(HelpFile, ParagraphsRunOnAndTableRowsWrapUnderTheirDescription)
+{
+    const std::string text =
+        "Prose runs on\n"
+        "into one paragraph.\n"
+        "\n"
+        "  F3            relog the directory\n"
+        "  Ctrl+F        the previous filter;   pressed again\n"
+        "                it switches back   \n"
+        "  L, Ctrl+L, Q, Ctrl+Alt+F10\n"
+        "                see topic 110\n"
+        "After the table.\n"
+        "  Home          top-left        PgUp   top-right\n";
+    const std::vector<ThelpParagraph> expected = {
+        {0, 0, "Prose runs on into one paragraph."},
+        {0, 0, ""},
+        {2, 16, "F3            relog the directory"},
+        {2, 16, "Ctrl+F        the previous filter;   pressed again it switches back"},
+        {2, 2, "L, Ctrl+L, Q, Ctrl+Alt+F10"},
+        {16, 16, "see topic 110"},
+        {0, 0, "After the table."},
+        {2, 16, "Home          top-left        PgUp   top-right"},
+    };
+    EXPECT_EQ(helpParagraphs(text), expected);
+}
+
+// In a window narrower than the text, no topic runs off the right edge, and a table row
+// that wraps goes on under its description column.
+TEST(HelpWindow, WrapsItsTopicsToTheWindowKeepingTheKeyTablesAligned)
+{
+    ThelpFile file;
+    std::string error;
+    ASSERT_TRUE(file.load(shippedHelpFile, error)) << error;
+    ThelpWindow window(shippedHelpFile, file);
+    window.resize(720, 480);
+    window.show();
+    window.showContext(140);
+    QApplication::processEvents();
+    auto* text = window.findChild<QTextEdit*>();
+    ASSERT_NE(text, nullptr);
+    qsizetype widestLine = 0;
+    for (const QString& line : QString::fromStdString(file.find(140)->text).split('\n'))
+        widestLine = std::max(widestLine, line.size());
+    ASSERT_LT(text->viewport()->width(),
+              widestLine * QFontMetrics(text->font()).horizontalAdvance(QLatin1Char(' ')));
+    for (std::uint32_t context : helpContexts()) {
+        window.showContext(context);
+        QApplication::processEvents();
+        EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0) << "topic " << context;
+    }
+
+    window.showContext(140);
+    QApplication::processEvents();
+    const QTextDocument* document = text->document();
+    const QTextBlock row = document->find(QStringLiteral("the previous file filter again")).block();
+    const QTextLayout* layout = row.layout();
+    ASSERT_GE(layout->lineCount(), 2);
+    const int description = static_cast<int>(row.text().indexOf(QStringLiteral("the previous")));
+    EXPECT_NEAR(layout->lineAt(1).x(), layout->lineAt(0).cursorToX(description), 0.5);
+
+    const QTextBlock prose = document->find(QStringLiteral("The tree shows every")).block();
+    ASSERT_GE(prose.layout()->lineCount(), 2);
+    EXPECT_NEAR(prose.layout()->lineAt(1).x(), prose.layout()->lineAt(0).x(), 0.5);
 }
 
 // A window of the main screen that answers a help context (0: none).
