@@ -1,6 +1,8 @@
 // corvane-bench log DIR: logs DIR as the root of a drive with files and every
 // sub-directory (flags 0x6), as the Full Disk log method does, and reports the time it
-// took and the heap the image holds, read from the allocator before and after.
+// took and the heap the image holds, read from the allocator before and after. Then it
+// releases the image as "-" on the root does and reports the resident memory of the
+// process before logging, after logging and after the release.
 
 #include <malloc.h>
 
@@ -12,6 +14,7 @@
 #include "model/dirent.h"
 #include "model/disk.h"
 #include "model/filelist.h"
+#include "platform/heap.h"
 #include "workload.h"
 
 namespace corvane::bench {
@@ -46,6 +49,7 @@ int runLog(const std::vector<std::string>& args)
         std::fprintf(stderr, "usage: corvane-bench log DIR\n");
         return 2;
     }
+    const std::uint64_t residentBefore = residentKib();
     const std::size_t before = heapInUse();
     const auto start = std::chrono::steady_clock::now();
     auto* disk = new Tdisk(2, args[0]);
@@ -55,9 +59,16 @@ int runLog(const std::vector<std::string>& args)
 
     Counts counts;
     count(*disk->pDir, counts);
-    std::printf("files=%ld dirs=%ld seconds=%.3f image_bytes=%zu bytes_per_file=%.1f\n",
+    const std::uint64_t residentLogged = residentKib();
+    disk->pDir->log(0);
+    const std::uint64_t residentReleased = residentKib();
+    std::printf("files=%ld dirs=%ld seconds=%.3f image_bytes=%zu bytes_per_file=%.1f "
+                "rss_kib_before=%llu rss_kib_logged=%llu rss_kib_released=%llu\n",
                 counts.files, counts.dirs, elapsed.count(), imageBytes,
-                counts.files > 0 ? static_cast<double>(imageBytes) / counts.files : 0.0);
+                counts.files > 0 ? static_cast<double>(imageBytes) / counts.files : 0.0,
+                static_cast<unsigned long long>(residentBefore),
+                static_cast<unsigned long long>(residentLogged),
+                static_cast<unsigned long long>(residentReleased));
     delete disk;
     return result == 1 ? 0 : 1;
 }

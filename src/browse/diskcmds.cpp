@@ -209,10 +209,7 @@ void TdiskWindow::releaseBranch()
         fileList.flush();
     }
     // A leaf whose files are not logged: neither list is kept.
-    delete dir->pDirsSorted;
-    dir->pDirsSorted = nullptr;
-    delete dir->pFiles;
-    dir->pFiles = nullptr;
+    dir->forgetBranch();
     treeList->setCurrentIndex(line);
     refreshFileList();
     pointStatistics(disk->pDir, true);

@@ -12,6 +12,7 @@
 #include "model/logwalk.h"
 #include "platform/assertion.h"
 #include "platform/dirlist.h"
+#include "platform/heap.h"
 
 namespace corvane {
 
@@ -241,13 +242,18 @@ void TdirEntry::addFile(const DirectoryRecord& record)
     pFiles->unlock(eSLT_WRITE);
 }
 
+// The public operations that free entries hand the freed memory back to the system when
+// it is a large part of the heap (a release, or a relog that lost much).
+
 int TdirEntry::log(int flags)
 {
-    if (flags == 0) {
+    int result = 1;
+    if (flags == 0)
         release();
-        return 1;
-    }
-    return TlogWalk(TlogWalk::eLW_LOG, flags).run(*this);
+    else
+        result = TlogWalk(TlogWalk::eLW_LOG, flags).run(*this);
+    returnFreedMemory();
+    return result;
 }
 
 void TdirEntry::refresh(int recurse)
@@ -255,6 +261,13 @@ void TdirEntry::refresh(int recurse)
     if (pDirsSorted == nullptr)
         return;
     TlogWalk(TlogWalk::eLW_REFRESH, recurse).run(*this);
+    returnFreedMemory();
+}
+
+void TdirEntry::forgetBranch()
+{
+    forget();
+    returnFreedMemory();
 }
 
 }  // namespace corvane

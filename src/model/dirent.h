@@ -97,6 +97,9 @@ public:
     // still exist; a non-zero `recurse` refreshes every sub-directory read before, too. A
     // directory that can no longer be read becomes not logged.
     void refresh(int recurse);
+    // Forgets everything read in and below the directory, lists and all: it shows as never
+    // read.
+    void forgetBranch();
 
     // The directory on the host: the drive's host directory joined with the on-disk names
     // from the root down. Every operation on the disk uses it.

@@ -7,6 +7,7 @@
 #include "platform/changestamp.h"
 #include "platform/dirlist.h"
 #include "platform/drives.h"
+#include "platform/heap.h"
 
 #include <algorithm>
 #include <mutex>
@@ -86,6 +87,7 @@ void TdiskManager::release(const Tdisk* disk)
     if (releaseHook)
         releaseHook(**found);
     disks.erase(found);
+    returnFreedMemory();
 }
 
 Tdisk* TdiskManager::previous(const Tdisk* disk) const

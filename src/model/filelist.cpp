@@ -14,6 +14,9 @@ namespace corvane {
 
 namespace {
 
+// The most room an emptied list keeps for the entries to come.
+constexpr int kKeptRoom = 4096;
+
 template <typename T>
 int threeWay(const T& a, const T& b)
 {
@@ -294,6 +297,10 @@ void TfileList::flush()
         std::for_each(items, items + count_, [](TfileEntry* entry) { delete entry; });
     count_ = 0;
     sortKey = TsortCriteria();
+    // A list that held many entries gives its room back: a window's list that showed every
+    // file of a large disk would otherwise keep it after the disk was released.
+    if (capacity_ > kKeptRoom)
+        shrinkToFit();
 }
 
 int TfileList::compare(const TfileEntry& a, const TfileEntry& b, TsortCriteria criteria)

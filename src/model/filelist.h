@@ -74,7 +74,8 @@ public:
     // The number removed. The caller holds the write lock.
     int removeEntries(const TfileEntry* const* entries, std::size_t count, bool deleteEntries);
     // Removes every entry, deleting them when the list owns them; the list then counts
-    // as unsorted. The caller holds the write lock.
+    // as unsorted, and gives back the room of a large list. The caller holds the write
+    // lock.
     void flush();
     // Gives back the room beyond the entries; logging calls it when a directory is read,
     // since the image keeps one list per directory. The caller holds the write lock.
