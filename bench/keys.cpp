@@ -1,8 +1,14 @@
-// corvane-bench keys N: a disk window in file mode whose file list holds N files, on Qt's
-// offscreen platform; 200 key presses (Down and Page Down by turns) go through the key
-// layer as the window system delivers them, each followed by the painting it causes.
-// Prints the time per key (press and paint) and the rows painted per key.
+// corvane-bench keys N [tag]: a disk window in file mode whose file list holds N files, on
+// Qt's offscreen platform; 200 key presses go through the key layer as the window system
+// delivers them, each followed by the painting it causes.
+//
+//   keys N       Down and Page Down by turns; prints the time per key (press and paint)
+//                and the rows painted per key.
+//   keys N tag   "T" and "U" by turns in a list filtered by '*.txt', in two layouts: one
+//                pane with the statistics window shown, and two panes with the other one
+//                on the same disk listing the whole disk; prints the worse time per key.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +22,7 @@
 
 #include "browse/diskwnd.h"
 #include "browse/filewnd.h"
+#include "browse/infownd.h"
 #include "model/dirent.h"
 #include "model/disk.h"
 #include "model/fileent.h"
@@ -51,23 +58,124 @@ std::unique_ptr<Tdisk> diskWithFiles(long count)
     return disk;
 }
 
-void press(int key, const QString& text = {})
+void press(int key, const QString& text = {}, Qt::KeyboardModifiers modifiers = {})
 {
     QWidget* focus = QApplication::focusWidget();
-    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
     QCoreApplication::sendEvent(focus, &event);
     QApplication::processEvents();
 }
 
+// Milliseconds per key of `keys` presses of the given keys by turns.
+double timeKeys(const std::vector<std::pair<int, QString>>& cycle,
+                Qt::KeyboardModifiers modifiers = {})
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int key = 0; key < kKeys; ++key) {
+        const auto& [code, text] = cycle[static_cast<std::size_t>(key) % cycle.size()];
+        press(code, text, modifiers);
+    }
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / kKeys;
+}
+
+// A disk window on the host's left part (the whole host with `alone`), shown, active and
+// in file mode on the root's files through the filter.
+TdiskWindow* fileModeWindow(QWidget& host, Tdisk& disk, const QRect& area, const char* spec)
+{
+    auto* window = new TdiskWindow(&host, &disk);
+    window->setGeometry(area);
+    window->filter.set(spec);
+    window->refreshFileList();
+    window->show();
+    window->activate();
+    QApplication::processEvents();
+    press(Qt::Key_Return, QStringLiteral("\r"));
+    return window;
+}
+
+int runCursorKeys(Tdisk& disk, long count)
+{
+    QWidget host;
+    host.resize(1000, 700);
+    host.show();
+    TdiskWindow* window = fileModeWindow(host, disk, host.rect(), "");
+    TfileWindow* files = window->files();
+    if (QApplication::focusWidget() != files) {
+        std::fprintf(stderr, "keys: the file window did not get the keyboard\n");
+        return 1;
+    }
+    const std::int64_t rowsBefore = files->paintedRows();
+    const double msPerKey = timeKeys({{Qt::Key_Down, {}}, {Qt::Key_PageDown, {}}});
+    std::printf("entries=%ld keys=%d ms_per_key=%.3f rows_per_key=%.1f current=%d\n", count, kKeys,
+                msPerKey, static_cast<double>(files->paintedRows() - rowsBefore) / kKeys,
+                files->currentLine());
+    return 0;
+}
+
+int runTagKeys(Tglobals& globals, Tdisk& disk, long count)
+{
+    const std::vector<std::pair<int, QString>> tagUntag = {{Qt::Key_T, QStringLiteral("T")},
+                                                           {Qt::Key_U, QStringLiteral("U")}};
+    double single = 0;
+    {
+        // One pane beside the statistics window, which follows every tag.
+        QWidget host;
+        host.resize(1200, 700);
+        host.show();
+        auto* info = new TinfoWindow(&host);
+        info->setGeometry(1000, 0, 200, 700);
+        info->show();
+        globals.infoWindow = info;
+        TdiskWindow* window = fileModeWindow(host, disk, QRect(0, 0, 1000, 700), "*.txt");
+        info->disk = &disk;
+        info->dir = disk.pDir;
+        info->filter = &window->filter;
+        info->update(true);
+        if (QApplication::focusWidget() != window->files()) {
+            std::fprintf(stderr, "keys: the file window did not get the keyboard\n");
+            return 1;
+        }
+        single = timeKeys(tagUntag, Qt::ShiftModifier);
+        globals.infoWindow = nullptr;
+    }
+    double split = 0;
+    {
+        // Two panes on the same disk, the other one listing the whole disk; the statistics
+        // window is hidden while the screen is split.
+        QWidget host;
+        host.resize(1400, 700);
+        host.show();
+        TdiskWindow* other = fileModeWindow(host, disk, QRect(700, 0, 700, 700), "");
+        press(Qt::Key_Escape);
+        press(Qt::Key_S, QStringLiteral("S"), Qt::ShiftModifier);  // every file of the disk
+        if (!other->inFileMode() || other->showAll == 0) {
+            std::fprintf(stderr, "keys: the other pane did not list the whole disk\n");
+            return 1;
+        }
+        other->deactivate();
+        TdiskWindow* window = fileModeWindow(host, disk, QRect(0, 0, 700, 700), "*.txt");
+        if (QApplication::focusWidget() != window->files()) {
+            std::fprintf(stderr, "keys: the file window did not get the keyboard\n");
+            return 1;
+        }
+        split = timeKeys(tagUntag, Qt::ShiftModifier);
+    }
+    std::printf("entries=%ld keys=%d ms_per_key=%.3f single_ms=%.3f split_ms=%.3f\n", count, kKeys,
+                std::max(single, split), single, split);
+    return 0;
+}
+
 int runKeys(const std::vector<std::string>& args)
 {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: corvane-bench keys N\n");
+    if (args.empty() || args.size() > 2 || (args.size() == 2 && args[1] != "tag")) {
+        std::fprintf(stderr, "usage: corvane-bench keys N [tag]\n");
         return 2;
     }
     const long count = std::stol(args[0]);
     if (count < 1)
         return 2;
+    const bool tagging = args.size() == 2;
 
     static int argc = 3;
     static char name[] = "corvane-bench";
@@ -85,30 +193,7 @@ int runKeys(const std::vector<std::string>& args)
     {
         Tglobals globals(settings);
         std::unique_ptr<Tdisk> disk = diskWithFiles(count);
-        QWidget host;
-        host.resize(1000, 700);
-        auto* window = new TdiskWindow(&host, disk.get());
-        window->setGeometry(host.rect());
-        host.show();
-        window->activate();
-        QApplication::processEvents();
-        press(Qt::Key_Return, QStringLiteral("\r"));  // into file mode, first file current
-        TfileWindow* files = window->files();
-        if (QApplication::focusWidget() != files) {
-            std::fprintf(stderr, "keys: the file window did not get the keyboard\n");
-            status = 1;
-        } else {
-            const std::int64_t rowsBefore = files->paintedRows();
-            const auto start = std::chrono::steady_clock::now();
-            for (int key = 0; key < kKeys; ++key)
-                press(key % 2 == 0 ? Qt::Key_Down : Qt::Key_PageDown);
-            const std::chrono::duration<double, std::milli> elapsed =
-                std::chrono::steady_clock::now() - start;
-            std::printf("entries=%ld keys=%d ms_per_key=%.3f rows_per_key=%.1f current=%d\n",
-                        count, kKeys, elapsed.count() / kKeys,
-                        static_cast<double>(files->paintedRows() - rowsBefore) / kKeys,
-                        files->currentLine());
-        }
+        status = tagging ? runTagKeys(globals, *disk, count) : runCursorKeys(*disk, count);
     }
     std::filesystem::remove_all(settings);
     return status;
@@ -116,6 +201,6 @@ int runKeys(const std::vector<std::string>& args)
 
 }  // namespace
 
-CORVANE_WORKLOAD("keys", "N", runKeys);
+CORVANE_WORKLOAD("keys", "N [tag]", runKeys);
 
 }  // namespace corvane::bench

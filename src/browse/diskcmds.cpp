@@ -21,10 +21,20 @@ namespace corvane {
 
 namespace {
 
+TinfoWindow* statisticsWindow() { return pGlobals != nullptr ? pGlobals->infoWindow : nullptr; }
+
+// Sets or clears the tag of every file of the list; the statistics follow file by file.
 void setTags(TfileList& files, bool tag)
 {
-    for (TfileListIter it(files); it; ++it)
-        it.current()->tagged = tag;
+    TinfoWindow* info = statisticsWindow();
+    for (TfileListIter it(files); it; ++it) {
+        TfileEntry& file = *it.current();
+        if (file.tagged == tag)
+            continue;
+        file.tagged = tag;
+        if (info != nullptr)
+            info->noteTagChange(file);
+    }
 }
 
 }  // namespace
@@ -112,8 +122,8 @@ void TdiskWindow::runCommand(Tcommand command)
 bool TdiskWindow::PreProcessMsg(const TkeyMsg& msg)
 {
     // A key meant for what the window showed before the image changed is not applied to
-    // the rebuilt display.
-    if (resyncIfChanged() != 0)
+    // the rebuilt display, nor to one that still waits to be rebuilt.
+    if (resyncIfChanged() != 0 || waitsToRebuild())
         return true;
     if (runKey(msg, eKS_AHEAD))
         return true;
@@ -156,7 +166,7 @@ void TdiskWindow::EvSysKeyDown(const TkeyMsg& msg)
 
 void TdiskWindow::updateStatistics()
 {
-    if (TinfoWindow* info = pGlobals != nullptr ? pGlobals->infoWindow : nullptr)
+    if (TinfoWindow* info = statisticsWindow())
         info->update(false);
 }
 
@@ -287,8 +297,8 @@ void TdiskWindow::tagListAndStep(bool tag)
     const int line = currentLine();
     if (line < 0)
         return;
-    markImageRepaired();
     setTags(fileList, tag);
+    markMarksRepaired();
     if (line + 1 < static_cast<int>(pDirList.size())) {
         treeList->setCurrentIndex(line + 1);
         treeSelectionChanged();
@@ -304,7 +314,8 @@ void TdiskWindow::tagBranch(bool tag)
     const TdirEntry* dir = currentDir();
     if (dir == nullptr || dir->pFiles == nullptr)
         return;
-    setTags(fileList, tag);
+    for (TfileListIter it(fileList); it; ++it)
+        it.current()->tagged = tag;
     fileWindow->update();
     // The lines of the branch follow the directory's line, each deeper than it.
     for (std::size_t below = static_cast<std::size_t>(line) + 1;
@@ -317,8 +328,9 @@ void TdiskWindow::tagBranch(bool tag)
                 it.current()->tagged = tag;
         }
     }
-    updateStatistics();
-    markImageRepaired();
+    if (TinfoWindow* info = statisticsWindow())
+        info->tagsChanged();
+    markMarksRepaired();
 }
 
 // ---- filter and sort

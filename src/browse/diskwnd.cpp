@@ -146,6 +146,7 @@ TdiskWindow::TdiskWindow(QWidget* parent, Tdisk* shown) : Twindow(parent), disk(
     {
         TrepairScope scope(*this);
         seenStamp = disk != nullptr ? std::max<std::uint64_t>(disk->changeStamp, 1) : 0;
+        seenMarks = disk != nullptr ? disk->marksStamp : 0;
         rebuildDirList();
         treeList->setCurrentIndex(0);
         treeList->setTopIndex(0);
@@ -175,6 +176,7 @@ void TdiskWindow::setDisk(Tdisk* newDisk)
 {
     disk = newDisk;
     seenStamp = 0;
+    seenMarks = disk != nullptr ? disk->marksStamp : 0;
     if (disk != nullptr) {
         resyncIfChanged();
         return;
@@ -282,14 +284,30 @@ void TdiskWindow::syncDiskCurrentDir()
     currentPath(disk->currentDir);
 }
 
+bool TdiskWindow::waitsToRebuild() const
+{
+    return disk != nullptr && (seenStamp == 0 || disk->changeStamp > seenStamp ||
+                               (taggedOnly != 0 && disk->marksStamp > seenMarks));
+}
+
 int TdiskWindow::resyncIfChanged()
 {
-    if (disk == nullptr || repairing > 0 || droppedFiles > 0)
+    if (disk == nullptr || repairing > 0)
         return 0;
-    if (seenStamp != 0 && disk->changeStamp <= seenStamp)
+    if (!waitsToRebuild()) {
+        if (disk->marksStamp > seenMarks) {
+            seenMarks = disk->marksStamp;
+            fileWindow->update();  // marks only: the same files, drawn again
+        }
+        return 0;
+    }
+    // A command of this thread walks or changes fileList: rebuilding it now would pull it
+    // from under the command, or wait for the command's own read lock forever.
+    if (droppedFiles > 0 || fileList.heldByThisThread())
         return 0;
     TrepairScope scope(*this);
     seenStamp = std::max<std::uint64_t>(disk->changeStamp, 1);
+    seenMarks = disk->marksStamp;
     rebuildDirList();
     treeList->setCurrentIndex(0);
     treeList->setTopIndex(0);
@@ -385,6 +403,16 @@ void TdiskWindow::insertLines(int line, const TdirSortedList& dirs)
 }
 
 void TdiskWindow::adjustItemCount() { treeList->setCount(static_cast<int>(pDirList.size())); }
+
+void TdiskWindow::markMarksRepaired()
+{
+    if (disk == nullptr)
+        return;
+    const bool inStep = seenMarks >= disk->marksStamp;
+    disk->marksStamp = nextChangeStamp();
+    if (inStep)
+        seenMarks = disk->marksStamp;
+}
 
 void TdiskWindow::markImageRepaired()
 {
@@ -562,13 +590,9 @@ void TdiskWindow::noteTagChange(TfileEntry& file, int index)
 {
     if (index >= 0)
         fileWindow->redrawLine(index);
-    if (TinfoWindow* info = pGlobals != nullptr ? pGlobals->infoWindow : nullptr) {
-        if (file.tagged)
-            info->update(false);
-        else
-            info->noteUntagged(file);
-    }
-    fileWindow->noteChange(&file);
+    if (TinfoWindow* info = pGlobals != nullptr ? pGlobals->infoWindow : nullptr)
+        info->noteTagChange(file);
+    fileWindow->noteMarksChange(&file);
 }
 
 void TdiskWindow::noteMarksChange(Tdisk* changed)
@@ -578,10 +602,11 @@ void TdiskWindow::noteMarksChange(Tdisk* changed)
         return;
     fileWindow->update();
     if (marked == disk)
-        markImageRepaired();
+        markMarksRepaired();
     else
-        marked->changeStamp = nextChangeStamp();
-    updateStatistics();
+        marked->marksStamp = nextChangeStamp();
+    if (TinfoWindow* info = pGlobals != nullptr ? pGlobals->infoWindow : nullptr)
+        info->tagsChanged();
 }
 
 void TdiskWindow::removeFileEntry(TfileEntry& file, int index)
@@ -825,6 +850,9 @@ bool TdiskWindow::event(QEvent* event)
 {
     if (mayReadTheImage(event->type()))
         resyncIfChanged();
+    // The title follows the current file, which may be gone until the rebuild.
+    if (event->type() == fileWndSelChangeMsg() && waitsToRebuild())
+        return true;
     return Twindow::event(event);
 }
 
@@ -832,6 +860,10 @@ bool TdiskWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (mayReadTheImage(event->type()))
         resyncIfChanged();
+    // What the tree and the file window would draw may be gone until the rebuild: they
+    // keep what they showed.
+    if (event->type() == QEvent::Paint && watched != title && waitsToRebuild())
+        return true;
     return Twindow::eventFilter(watched, event);
 }
 

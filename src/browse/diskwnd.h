@@ -78,8 +78,14 @@ public:
     // Stores the current tree line's path as the disk's current directory.
     void syncDiskCurrentDir();
     // Rebuilds the tree lines and the file list when the disk's image changed since the
-    // window last synchronised to it. 1 when it rebuilt.
+    // window last synchronised to it, and repaints the files when only marks changed (a
+    // list of tagged files only is rebuilt then too). 1 when it rebuilt. While a command
+    // of this thread holds fileList's lock, or has dropped files it has not finished
+    // removing, the rebuild waits: it runs at the first event after they are released.
     int resyncIfChanged();
+    // Whether the window shows an image it has not rebuilt from yet: it then paints
+    // nothing of its tree or its files, and takes no key.
+    bool waitsToRebuild() const;
 
     // What the disk window's commands use, and the command site of the operations of the
     // command table (ui/commands.h) run from this window or its file window.
@@ -124,6 +130,9 @@ public:
     // Sets the disk's changeStamp to now and takes the same value as seenStamp: for a
     // command that changed the image and repaired this window's display itself.
     void markImageRepaired() override;
+    // This window changed marks and repaints them itself: the other windows showing the
+    // disk repaint, this one takes the new marks stamp.
+    void markMarksRepaired();
     void noteTagChange(TfileEntry& file, int index) override;
     void noteMarksChange(Tdisk* changed) override;
     void updateStatistics() override;
@@ -154,6 +163,7 @@ public:
     // Members, in the order of the disk window's description.
     Tdisk* disk = nullptr;
     std::uint64_t seenStamp = 0;
+    std::uint64_t seenMarks = 0;  // the disk's marksStamp this window last showed
     Ttitle* title = nullptr;
     TlistBox* treeList = nullptr;
     TfileWindow* fileWindow = nullptr;

@@ -37,11 +37,6 @@ TinfoWindow* statisticsWindow()
     return pGlobals != nullptr ? pGlobals->infoWindow : nullptr;
 }
 
-void updateStatistics()
-{
-    if (TinfoWindow* info = statisticsWindow())
-        info->update(false);
-}
 
 }  // namespace
 
@@ -167,14 +162,16 @@ bool TfileWindow::anyTagged() const
     return false;
 }
 
-void TfileWindow::noteChange(const TfileEntry* entry)
+void TfileWindow::noteMarksChange(const TfileEntry* entry)
 {
     Tdisk* disk = entry != nullptr && entry->pDir != nullptr ? entry->pDir->disk() : nullptr;
     if (disk == nullptr)
         return;
-    disk->changeStamp = nextChangeStamp();
-    if (diskWindow != nullptr && diskWindow->disk == disk)
-        diskWindow->seenStamp = disk->changeStamp;
+    if (diskWindow != nullptr && diskWindow->disk == disk) {
+        diskWindow->markMarksRepaired();
+        return;
+    }
+    disk->marksStamp = nextChangeStamp();
 }
 
 int TfileWindow::scrollBarWidth() const
@@ -363,13 +360,17 @@ void TfileWindow::tagAndStep(bool tag)
     TfileEntry* file = currentFile();
     if (file == nullptr)
         return;
+    const bool changed = file->tagged != tag;
     file->tagged = tag;
     if (currentIndex + 1 < count())
         select(currentIndex + 1);
     else
         redrawLine(currentIndex);
-    updateStatistics();
-    noteChange(file);
+    if (!changed)
+        return;
+    if (TinfoWindow* info = statisticsWindow())
+        info->noteTagChange(*file);
+    noteMarksChange(file);
 }
 
 void TfileWindow::tagAll(bool tag)
@@ -379,8 +380,9 @@ void TfileWindow::tagAll(bool tag)
     for (TfileListIter it(*list); it; ++it)
         it.current()->tagged = tag;
     update();
-    updateStatistics();
-    noteChange(currentFile());
+    if (TinfoWindow* info = statisticsWindow())
+        info->tagsChanged();
+    noteMarksChange(currentFile());
 }
 
 void TfileWindow::jumpTo(char first)

@@ -60,10 +60,10 @@ public:
     void updateScrollRange();
     // Whether some entry of the list is tagged.
     bool anyTagged() const;
-    // After a change to a file made through this window: marks the disk holding the entry
-    // as changed, so that the other windows showing that disk rebuild, while the disk
-    // window this one belongs to takes the new stamp and does not.
-    void noteChange(const TfileEntry* entry);
+    // After a change of marks (a tag) to a file made through this window: the other
+    // windows showing the entry's disk repaint (a list of tagged files only rebuilds),
+    // while the disk window this one belongs to takes the new marks stamp.
+    void noteMarksChange(const TfileEntry* entry);
 
     std::int32_t shownNotice() const { return notice; }
     bool reportsMoves() const { return reportMoves; }

@@ -118,22 +118,52 @@ void TinfoWindow::update(bool force)
     if (disk != nullptr) {
         const QChar letter = QChar::fromLatin1(disk->letter()).toUpper();
         fields[eIF_DRIVE]->setText(letter + QStringLiteral(": ") + nameText(disk->volumeLabel));
-        const auto space = driveMap().diskSpace(disk->driveIndex);
-        availableBytes = space ? static_cast<std::int64_t>(space->freeBytes) : -1;
-    } else {
-        availableBytes = -1;
     }
+    if (force || !spaceValid || spaceDisk != disk || (disk != nullptr && disk->changeStamp != spaceStamp))
+        askFreeSpace();
     showCount(eIF_AVAILABLE, availableBytes);
-
-    loggedFiles = loggedBytes = matchingFiles = matchingBytes = taggedFiles = taggedBytes = 0;
-    if (dir != nullptr)
-        countDirectory(*dir);
+    if (force || !countIsCurrent())
+        count();
     showCount(eIF_LOGGED_FILES, loggedFiles);
     showCount(eIF_LOGGED_BYTES, loggedBytes);
     showCount(eIF_MATCHING_FILES, matchingFiles);
     showCount(eIF_MATCHING_BYTES, matchingBytes);
     showCount(eIF_TAGGED_FILES, taggedFiles);
     showCount(eIF_TAGGED_BYTES, taggedBytes);
+}
+
+void TinfoWindow::askFreeSpace()
+{
+    availableBytes = -1;
+    if (disk != nullptr) {
+        const auto space = driveMap().diskSpace(disk->driveIndex);
+        availableBytes = space ? static_cast<std::int64_t>(space->freeBytes) : -1;
+    }
+    spaceValid = true;
+    spaceDisk = disk;
+    spaceStamp = disk != nullptr ? disk->changeStamp : 0;
+}
+
+bool TinfoWindow::countIsCurrent() const
+{
+    return countsValid && countedDisk == disk && countedDir == dir &&
+           countedWholeBranch == wholeBranch && countedFilter == filter &&
+           (filter == nullptr || countedSpec == filter->spec()) &&
+           (disk == nullptr || countedStamp == disk->changeStamp);
+}
+
+void TinfoWindow::count()
+{
+    loggedFiles = loggedBytes = matchingFiles = matchingBytes = taggedFiles = taggedBytes = 0;
+    if (dir != nullptr)
+        countDirectory(*dir);
+    countsValid = true;
+    countedDisk = disk;
+    countedDir = dir;
+    countedWholeBranch = wholeBranch;
+    countedFilter = filter;
+    countedSpec = filter != nullptr ? filter->spec() : std::string();
+    countedStamp = disk != nullptr ? disk->changeStamp : 0;
 }
 
 void TinfoWindow::countDirectory(const TdirEntry& top)
@@ -167,16 +197,46 @@ void TinfoWindow::countDirectory(const TdirEntry& top)
     }
 }
 
-void TinfoWindow::noteUntagged(const TfileEntry& entry)
+bool TinfoWindow::countsFile(const TfileEntry& entry) const
 {
-    if (!isVisible())
+    if (dir == nullptr)
+        return false;
+    for (const TdirEntry* holder = entry.pDir; holder != nullptr; holder = holder->pParent) {
+        if (holder == dir)
+            return true;
+        if (wholeBranch == 0)
+            return false;
+    }
+    return false;
+}
+
+void TinfoWindow::noteTagChange(const TfileEntry& entry)
+{
+    if (!isVisible() || !countIsCurrent()) {
+        countsValid = false;  // the next update counts
         return;
-    taggedFiles -= 1;
-    taggedBytes -= static_cast<std::int64_t>(entry.size);
+    }
+    if (!countsFile(entry))
+        return;
+    const std::int64_t sign = entry.tagged ? 1 : -1;
+    taggedFiles += sign;
+    taggedBytes += sign * static_cast<std::int64_t>(entry.size);
     showCount(eIF_TAGGED_FILES, taggedFiles);
     showCount(eIF_TAGGED_BYTES, taggedBytes);
-    fields[eIF_TAGGED_FILES]->repaint();
-    fields[eIF_TAGGED_BYTES]->repaint();
+}
+
+void TinfoWindow::tagsChanged()
+{
+    countsValid = false;
+    update(false);
+}
+
+void TinfoWindow::showEvent(QShowEvent* event)
+{
+    Twindow::showEvent(event);
+    // While hidden it followed nothing: shown again, it counts and asks afresh.
+    countsValid = false;
+    spaceValid = false;
 }
 
 void TinfoWindow::showCount(Tfield field, std::int64_t value)

@@ -7,12 +7,19 @@
 // (a disk, a directory, a filter, whether the directory's whole branch counts); commands
 // that change what is counted ask for an update.
 //
+// An update counts again only when what it counts changed: the scope, the filter, the
+// entries of the disk (its changeStamp) or many tags at once. A single tag set or cleared
+// adds or takes off one file, so a key in a list of a million files costs no walk. The
+// free space is asked of the file system only when the disk or its image changed, or the
+// window was shown again, so that a hung network mount cannot stall every key.
+//
 // Counts, byte totals and the free space are 64-bit: sums of large files do not wrap.
 
 #include "ui/window.h"
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 class QLabel;
 
@@ -51,12 +58,15 @@ public:
 
     explicit TinfoWindow(QWidget* parent);
 
-    // Recomputes the figures and shows them. Without force nothing happens while the
-    // window is hidden: the update after it is shown again brings it up to date.
+    // Brings the figures up to date and shows them; force counts and asks for the free
+    // space in any case. Without force nothing happens while the window is hidden: the
+    // update after it is shown again brings it up to date.
     void update(bool force);
-    // A tagged file lost its tag outside the usual commands: takes it off the tagged
-    // figures without counting again (only while the window is visible).
-    void noteUntagged(const TfileEntry& entry);
+    // One file's tag was set or cleared (its entry already says which): the tagged figures
+    // take it on or off when the file is in what is counted, without counting again.
+    void noteTagChange(const TfileEntry& entry);
+    // The tags of many files changed at once: the next update counts them again.
+    void tagsChanged();
 
     // The text of a field as shown.
     QString fieldText(Tfield field) const;
@@ -76,12 +86,32 @@ public:
     std::int64_t taggedFiles = 0;
     std::int64_t taggedBytes = 0;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildFields();
+    void count();
     void countDirectory(const TdirEntry& directory);
+    bool countsFile(const TfileEntry& entry) const;
+    bool countIsCurrent() const;
+    void askFreeSpace();
     void showCount(Tfield field, std::int64_t value);
 
     std::array<QLabel*, eIF_COUNT> fields{};
+    // What the figures were last counted for; countsValid is cleared when they may be out
+    // of date (many tags changed, the window shown again).
+    bool countsValid = false;
+    const Tdisk* countedDisk = nullptr;
+    const TdirEntry* countedDir = nullptr;
+    std::int32_t countedWholeBranch = 0;
+    const Tfilter* countedFilter = nullptr;
+    std::string countedSpec;
+    std::uint64_t countedStamp = 0;
+    // Where the free space was last asked; spaceValid is cleared when the window is shown.
+    bool spaceValid = false;
+    const Tdisk* spaceDisk = nullptr;
+    std::uint64_t spaceStamp = 0;
 };
 
 }  // namespace corvane

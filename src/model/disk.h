@@ -41,7 +41,11 @@ public:
     std::int32_t driveIndex = 0;
     std::string volumeLabel;
     TdirEntry* pDir = nullptr;
+    // Raised by every change of entries: windows showing the disk rebuild their lists.
     std::uint64_t changeStamp = 0;
+    // Raised by every change of marks only (tags, attributes, compare results): windows
+    // showing the disk repaint and keep their lists.
+    std::uint64_t marksStamp = 0;
     std::string currentDir;
 
     std::string hostDirectory;

@@ -28,7 +28,61 @@ const void* currentThreadMark()
     thread_local const char mark = 0;
     return &mark;
 }
+
+// The read locks this thread holds, with how often it holds each. A thread holds a few at
+// a time (a walk of one list while it fills another); beyond the table they are counted
+// without their lock, and only then can a write over one's own read go unnoticed.
+struct TheldRead {
+    const Tsynch* lock;
+    std::int32_t count;
+};
+constexpr int kTrackedReads = 32;
+thread_local TheldRead heldReads[kTrackedReads];
+thread_local int heldReadCount = 0;
+thread_local int untrackedReads = 0;
+
+void noteReadTaken(const Tsynch* lock)
+{
+    for (int i = 0; i < heldReadCount; ++i) {
+        if (heldReads[i].lock == lock) {
+            ++heldReads[i].count;
+            return;
+        }
+    }
+    if (heldReadCount == kTrackedReads) {
+        ++untrackedReads;
+        return;
+    }
+    heldReads[heldReadCount++] = {lock, 1};
+}
+
+void noteReadReleased(const Tsynch* lock)
+{
+    for (int i = 0; i < heldReadCount; ++i) {
+        if (heldReads[i].lock != lock)
+            continue;
+        if (--heldReads[i].count == 0)
+            heldReads[i] = heldReads[--heldReadCount];
+        return;
+    }
+    if (untrackedReads > 0)
+        --untrackedReads;
+}
+
+bool readByThisThread(const Tsynch* lock)
+{
+    for (int i = 0; i < heldReadCount; ++i) {
+        if (heldReads[i].lock == lock)
+            return true;
+    }
+    return false;
+}
 }  // namespace
+
+bool TrecursiveMutex::heldByThisThread() const
+{
+    return owner_.load(std::memory_order_relaxed) == currentThreadMark();
+}
 
 void TrecursiveMutex::lock()
 {
@@ -68,6 +122,11 @@ Tsynch::Tsynch(EventFactory makeEvent) : noReaders(makeEvent()), valid(noReaders
 
 Tsynch::~Tsynch() { delete noReaders; }
 
+bool Tsynch::heldByThisThread() const
+{
+    return valid != 0 && (upgrade.heldByThisThread() || readByThisThread(this));
+}
+
 std::int32_t Tsynch::readerCount() const
 {
     std::lock_guard guard(countGuard);
@@ -83,9 +142,11 @@ bool Tsynch::lock(TsynchLockType slt)
         std::lock_guard guard(countGuard);
         if (++readers == 1)
             noReaders->reset();
+        noteReadTaken(this);
         return true;
     }
     CORVANE_ASSERT(slt == eSLT_READPROMOTE || slt == eSLT_WRITE, SYNCH);
+    CORVANE_ASSERT(slt != eSLT_WRITE || !readByThisThread(this), SYNCH);
     upgrade.lock();
     if (slt == eSLT_WRITE)
         promote();
@@ -96,6 +157,7 @@ bool Tsynch::promote()
 {
     if (!valid)
         return false;
+    CORVANE_ASSERT(!readByThisThread(this), SYNCH);
     gate.lock();
     noReaders->wait();
     return true;
@@ -110,6 +172,7 @@ bool Tsynch::unlock(TsynchLockType slt)
         std::lock_guard guard(countGuard);
         if (--readers == 0)
             noReaders->set();
+        noteReadReleased(this);
         return true;
     }
     case eSLT_READPROMOTE:

@@ -3,6 +3,10 @@
 // Tsynch: the reader-writer lock with an upgrade path that guards every file list.
 // Readers only count themselves; a writer closes `gate` to new readers and waits until
 // the counted readers have left. One read-promote or write holder exists at a time.
+//
+// Each thread also notes the read locks it holds, so that asking for writing over one's
+// own read lock (which would wait for itself forever) stops the program with a SYNCH
+// assertion instead.
 
 #include <atomic>
 #include <cstdint>
@@ -43,6 +47,8 @@ public:
     void unlock();
     // Whether another thread is waiting for it.
     bool hasWaiters() const { return state_.load(std::memory_order_relaxed) == 2; }
+    // Whether the calling thread holds it.
+    bool heldByThisThread() const;
 
 private:
     std::atomic<std::uint32_t> state_{0};  // 0 free, 1 held, 2 held with waiters
@@ -64,6 +70,10 @@ public:
     bool lock(TsynchLockType slt);
     bool unlock(TsynchLockType slt);
     bool promote();
+
+    // Whether the calling thread holds the lock in any mode: a window does not rebuild a
+    // list that a command of its own thread holds.
+    bool heldByThisThread() const;
 
     // State of the lock, for callers that check it (and for tests).
     bool isValid() const { return valid != 0; }

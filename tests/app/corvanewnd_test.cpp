@@ -351,6 +351,49 @@ TEST_F(ClientWindowTest, WhenTheOnlyDiskIsReleasedTheStartUpDriveIsReadAfresh)
     EXPECT_EQ(client->infoWindow()->disk, fresh);
 }
 
+TEST_F(ClientWindowTest, ADiskReleasedWhileBothPanesAndTheStatisticsShowItLeavesNothingBehind)
+{
+    TscriptedSeam seam;
+    Tdisk* t = client->diskWindow1->disk;
+    Tdisk* u = logDisk(kDriveU);
+    press(Qt::Key_Period, {}, ".");
+    ASSERT_EQ(client->diskWindow1->disk, u);
+    press(Qt::Key_Down);  // U:\other
+    press(Qt::Key_Plus, {}, "+");
+    press(Qt::Key_Return, {}, "\r");
+    ASSERT_TRUE(client->diskWindow1->inFileMode());
+    press(Qt::Key_F8);  // the right pane takes the same state
+    press(Qt::Key_F8);
+    ASSERT_EQ(client->diskWindow2->disk, u);
+    ASSERT_EQ(client->infoWindow()->disk, u);
+    ASSERT_NE(client->infoWindow()->dir, u->pDir);  // U:\other itself
+
+    // Logging U again finds it gone; declining the prompt releases it.
+    std::filesystem::remove_all(drives.file("u"));
+    globals->quickDialogs = 0;
+    seam.onDialog([](QDialog& dialog) {
+        dynamic_cast<TlogDiskDialog&>(dialog).diskEdit()->setText(QStringLiteral("u"));
+        return TscriptedSeam::pressOk(dialog);
+    });
+    seam.answer(eMA_NO);
+    press(Qt::Key_L, Qt::ShiftModifier, "L");
+    ASSERT_EQ(globals->diskManager.count(), 1);
+    EXPECT_EQ(client->diskWindow1->disk, t);
+    EXPECT_EQ(client->diskWindow2->disk, t);
+    EXPECT_EQ(client->infoWindow()->disk, t);
+
+    // Painting and keys in both modes read only the image that is there (the sanitizer
+    // build reports any read of the released one).
+    frame->repaint();
+    for (int key : {Qt::Key_Down, Qt::Key_F8, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Tab, Qt::Key_F8})
+        press(key);
+    press(Qt::Key_Return, {}, "\r");
+    press(Qt::Key_T, Qt::ShiftModifier, "T");
+    frame->repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(client->infoWindow()->disk, t);
+}
+
 TEST_F(ClientWindowTest, TheLogDialogShowsTheChosenDiskInTheCurrentWindow)
 {
     TscriptedSeam seam;

@@ -4,6 +4,9 @@
 
 #include "commands_support.h"
 #include "model/fileremoval.h"
+#include "ui/dialogs.h"
+
+#include <QApplication>
 
 #include <algorithm>
 #include <filesystem>
@@ -127,6 +130,62 @@ TEST_F(CommandSiteTest, RemovingTheLastFileOfTheListReturnsToTheTree)
     EXPECT_EQ(window.files()->shownNotice(), TfileWindow::eFN_EMPTY);
     EXPECT_EQ(lockedCount(*disk->pDir->pFiles), 0);
     EXPECT_EQ(info->loggedFiles, 0);  // the root itself; sub's files were never logged
+}
+
+// Message boxes that run the event loop while they are up, as a modal box does.
+class TmodalSeam : public TdialogSeam {
+public:
+    TmodalSeam() : previous(setDialogSeam(this)) {}
+    ~TmodalSeam() override { setDialogSeam(previous); }
+
+    TmessageAnswer showMessage(const TmessageRequest&) override
+    {
+        ++shown;
+        QApplication::processEvents();
+        return eMA_OK;
+    }
+    int runDialog(QDialog&) override { return QDialog::Rejected; }
+
+    int shown = 0;
+
+private:
+    TdialogSeam* previous = nullptr;
+};
+
+TEST_F(CommandSiteTest, ARebuildWaitsForTheCommandWalkingTheListInsteadOfWaitingForItself)
+{
+    for (const char* name : {"a.txt", "b.txt", "sub/c.txt", "sub/d.txt"})
+        tree.write(name, "1");
+    TdiskWindow& window = open(&logDisk(0x6));
+    TdiskWindow& other = open(disk.get(), true);
+    showWithFocus(window);
+    type('B');  // the branch: every move of the current file is reported to the window
+    ASSERT_TRUE(window.files()->reportsMoves());
+    ctrl('T');
+    std::vector<std::string> walked;
+    globals->commands.set(eCMD_COPY_TAGGED, [&](TcommandSite& site) {
+        // A walk under the list's read lock with a modal message for every file, as the
+        // copy of the tagged files asks before it overwrites.
+        for (TfileListIter it(site.shownFiles()); it; ++it) {
+            site.makeCurrent(it.index());
+            walked.emplace_back(it.current()->name());
+            if (it.index() == 1)
+                other.markImageRepaired();  // another window changed the image meanwhile
+            messageBox(site.dialogOwner(), QStringLiteral("Overwrite?"), QStringLiteral("Copy"),
+                       eMI_QUESTION);
+            EXPECT_EQ(window.seenStamp < disk->changeStamp, it.index() >= 1);
+        }
+    });
+    TmodalSeam seam;
+
+    ctrl('C');
+    EXPECT_EQ(walked, (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "d.txt"}));
+    EXPECT_EQ(seam.shown, 4);
+    // Released, the list is rebuilt before anything reads it again.
+    QApplication::processEvents();
+    window.resyncIfChanged();
+    EXPECT_EQ(window.seenStamp, disk->changeStamp);
+    EXPECT_FALSE(window.waitsToRebuild());
 }
 
 }  // namespace

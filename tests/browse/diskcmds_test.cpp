@@ -255,8 +255,8 @@ TEST_F(DiskCommandsTest, TAndUTagTheListAndStepToTheNextDirectory)
     EXPECT_EQ(taggedBelow(*disk->pDir), (std::vector<std::string>{"c:\\alpha\\a1.txt"}));
     EXPECT_EQ(info->taggedFiles, 1);
     EXPECT_EQ(info->taggedBytes, 1);
-    EXPECT_EQ(window.seenStamp, disk->changeStamp);
-    EXPECT_EQ(other.seenStamp, disk->changeStamp);  // rebuilt by its next paint
+    EXPECT_EQ(window.seenMarks, disk->marksStamp);
+    EXPECT_EQ(other.seenMarks, disk->marksStamp);  // repainted by its next paint
 
     type('T');  // beta is the last line: the list is tagged, the line stays
     EXPECT_EQ(window.currentDir()->name, "beta");
@@ -309,7 +309,7 @@ TEST_F(DiskCommandsTest, CtrlTOnADirectoryWhoseOwnFilesAreNotLoggedDoesNothing)
     EXPECT_EQ(disk->changeStamp, stamp);
 }
 
-TEST_F(DiskCommandsTest, ATagMadeInOnePaneIsSeenByTheOtherPaneAfterItsRebuild)
+TEST_F(DiskCommandsTest, ATagMadeInOnePaneIsRepaintedByTheOtherPaneWhichKeepsItsList)
 {
     tree.write("alpha/a.txt", "1");
     tree.write("alpha/b.txt", "2");
@@ -325,12 +325,14 @@ TEST_F(DiskCommandsTest, ATagMadeInOnePaneIsSeenByTheOtherPaneAfterItsRebuild)
     QApplication::processEvents();
     type('a');
     enter();
-    const std::uint64_t before = disk->changeStamp;
+    const std::uint64_t entries = disk->changeStamp;
+    const std::uint64_t before = disk->marksStamp;
     type('T');  // the file window of the left pane tags a.txt; the paint pass follows
-    EXPECT_GT(disk->changeStamp, before);
-    EXPECT_EQ(left.seenStamp, disk->changeStamp);
-    EXPECT_EQ(right.seenStamp, disk->changeStamp);
-    EXPECT_TRUE(right.inFileMode());  // it found its line and file again
+    EXPECT_GT(disk->marksStamp, before);
+    EXPECT_EQ(disk->changeStamp, entries);  // a tag changes no entry: nothing rebuilds
+    EXPECT_EQ(left.seenMarks, disk->marksStamp);
+    EXPECT_EQ(right.seenMarks, disk->marksStamp);
+    EXPECT_TRUE(right.inFileMode());
     EXPECT_EQ(tagsShown(right), (std::vector<std::string>{"*a.txt", "b.txt"}));
     const QImage shown = onScreen(*right.files());
     EXPECT_FALSE(allOneColour(shown, QRect(TfileWindow::tagColumn(2) * displayCharWidth() + 1,

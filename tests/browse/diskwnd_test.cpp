@@ -406,18 +406,31 @@ TEST_F(DiskWindowTest, AKeyAfterAChangeElsewhereRebuildsBeforeAnythingReadsTheOl
     EXPECT_EQ(right.currentLine(), 0);
 }
 
-TEST_F(DiskWindowTest, AChangeNotedByTheFileWindowRebuildsOnlyTheOtherWindows)
+TEST_F(DiskWindowTest, ATagNotedByTheFileWindowRepaintsTheOtherWindowsAndRebuildsOnlyTaggedLists)
 {
     tree.write("a.txt", "1");
+    tree.write("b.txt", "2");
     TdiskWindow& left = open(&logDisk(0x3));
     TdiskWindow& right = open(disk.get());
+    TdiskWindow& tagged = open(disk.get());
+    tagged.taggedOnly = 1;
+    tagged.refreshFileList();
+    const std::uint64_t entries = disk->changeStamp;
     TfileEntry* file = lockedEntry(left.fileList, 0);
     ASSERT_NE(file, nullptr);
     file->tagged = true;
-    left.files()->noteChange(file);
-    EXPECT_EQ(left.seenStamp, disk->changeStamp);
+    left.files()->noteMarksChange(file);
+
+    EXPECT_EQ(disk->changeStamp, entries);
+    EXPECT_EQ(left.seenMarks, disk->marksStamp);
     EXPECT_EQ(left.resyncIfChanged(), 0);
-    EXPECT_EQ(right.resyncIfChanged(), 1);
+    // The other window keeps its list and only draws it again.
+    EXPECT_EQ(right.resyncIfChanged(), 0);
+    EXPECT_EQ(right.seenMarks, disk->marksStamp);
+    EXPECT_EQ(fileNames(right), (std::vector<std::string>{"a.txt", "b.txt"}));
+    // A list of tagged files only depends on the tags.
+    EXPECT_EQ(tagged.resyncIfChanged(), 1);
+    EXPECT_EQ(tagged.seenMarks, disk->marksStamp);
 }
 
 TEST_F(DiskWindowTest, CopyingTheStateTakesDiskPositionFilterSortAndMode)

@@ -28,7 +28,8 @@ TEST_F(FileCommandsTest, TTagsTheCurrentFileAndStepsDownAndLowerCaseTJumps)
         tree.write(name, name);
     TdiskWindow& window = fileModeOnTheRoot();
     TdiskWindow& other = open(disk.get(), true);
-    const std::uint64_t stamp = disk->changeStamp;
+    const std::uint64_t entries = disk->changeStamp;
+    const std::uint64_t stamp = disk->marksStamp;
 
     type('t');
     EXPECT_EQ(window.files()->currentLine(), 2);
@@ -50,11 +51,13 @@ TEST_F(FileCommandsTest, TTagsTheCurrentFileAndStepsDownAndLowerCaseTJumps)
     EXPECT_EQ(tagsShown(window), (std::vector<std::string>{"alpha.txt", "*notes.txt", "*tools.c"}));
     EXPECT_EQ(info->taggedFiles, 2);
 
-    // Each change is noted: this window took the new stamp, the other one rebuilds.
-    EXPECT_GT(disk->changeStamp, stamp);
-    EXPECT_EQ(window.seenStamp, disk->changeStamp);
+    // Each change is a change of marks: this window took the new marks stamp, the other
+    // one repaints, and neither rebuilds.
+    EXPECT_GT(disk->marksStamp, stamp);
+    EXPECT_EQ(disk->changeStamp, entries);
+    EXPECT_EQ(window.seenMarks, disk->marksStamp);
     EXPECT_EQ(window.resyncIfChanged(), 0);
-    EXPECT_EQ(other.seenStamp, disk->changeStamp);  // rebuilt by its next paint
+    EXPECT_EQ(other.seenMarks, disk->marksStamp);  // repainted by its next paint
 }
 
 TEST_F(FileCommandsTest, CtrlTTagsOnlyTheListedFilesAndClearingTheFilterShowsTheOthersUntagged)

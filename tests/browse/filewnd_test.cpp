@@ -320,8 +320,10 @@ TEST_F(FileWindowTest, TagsAndChangesAreSeenThroughTheList)
     EXPECT_TRUE(window->anyTagged());
 
     const std::uint64_t before = nextChangeStamp();
-    window->noteChange(b);
-    EXPECT_GT(files.disk.changeStamp, before);
+    const std::uint64_t entries = files.disk.changeStamp;
+    window->noteMarksChange(b);
+    EXPECT_GT(files.disk.marksStamp, before);
+    EXPECT_EQ(files.disk.changeStamp, entries);  // a tag is no change of entries
 }
 
 }  // namespace

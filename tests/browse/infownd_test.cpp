@@ -5,6 +5,7 @@
 
 #include "browse_support.h"
 #include "model/filter.h"
+#include "platform/changestamp.h"
 #include "platform/drives.h"
 #include "platform/profile.h"
 
@@ -160,10 +161,47 @@ TEST_F(InfoWindowTest, WhileHiddenOnlyAForcedUpdateCountsAndUntaggingAdjustsTwoF
     EXPECT_EQ(window->taggedBytes, kBig);
 
     big->tagged = false;
-    window->noteUntagged(*big);
+    window->noteTagChange(*big);
     EXPECT_EQ(window->taggedFiles, 0);
     EXPECT_EQ(window->taggedBytes, 0);
     EXPECT_EQ(window->fieldText(TinfoWindow::eIF_TAGGED_BYTES), "                 0");
+    window->hide();
+}
+
+TEST_F(InfoWindowTest, UpdatesCountOnlyWhenWhatTheyCountChangedAndSingleTagsAddUp)
+{
+    window->show();
+    window->dir = sub();
+    window->update(true);
+    ASSERT_EQ(window->taggedFiles, 0);
+    ASSERT_GE(window->availableBytes, 0);
+
+    TfileEntry* outside = file(disk->pDir, "a.txt");
+    outside->tagged = true;
+    window->noteTagChange(*outside);  // not in sub: no figure moves
+    TfileEntry* big = file(sub(), "big.txt");
+    big->tagged = true;
+    window->noteTagChange(*big);
+    EXPECT_EQ(window->taggedFiles, 1);
+    EXPECT_EQ(window->taggedBytes, kBig);
+
+    // A tag nobody told about is not counted by a plain update: nothing it counts changed.
+    file(sub(), "c.txt")->tagged = true;
+    window->update(false);
+    EXPECT_EQ(window->taggedFiles, 1);
+    window->tagsChanged();
+    EXPECT_EQ(window->taggedFiles, 2);
+    EXPECT_EQ(window->taggedBytes, kBig + 30);
+
+    // The free space is asked again only when the disk's image changed.
+    const std::filesystem::path moved = tree.path().string() + "-moved";
+    std::filesystem::rename(tree.path(), moved);
+    window->update(false);
+    EXPECT_GE(window->availableBytes, 0);
+    disk->changeStamp = nextChangeStamp();
+    window->update(false);
+    EXPECT_EQ(window->availableBytes, -1);
+    std::filesystem::rename(moved, tree.path());
     window->hide();
 }
 

@@ -190,3 +190,47 @@ TEST(TsynchDeathTest, UnlockingWithAnUnknownTypeStops)
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(TsynchHolder, ALockKnowsWhetherTheCallingThreadHoldsIt)
+{
+    Tsynch lock;
+    EXPECT_FALSE(lock.heldByThisThread());
+    ASSERT_TRUE(lock.lock(eSLT_READ));
+    ASSERT_TRUE(lock.lock(eSLT_READ));
+    EXPECT_TRUE(lock.heldByThisThread());
+    std::thread([&] { EXPECT_FALSE(lock.heldByThisThread()); }).join();
+    lock.unlock(eSLT_READ);
+    EXPECT_TRUE(lock.heldByThisThread());
+    lock.unlock(eSLT_READ);
+    EXPECT_FALSE(lock.heldByThisThread());
+    ASSERT_TRUE(lock.lock(eSLT_WRITE));
+    EXPECT_TRUE(lock.heldByThisThread());
+    lock.unlock(eSLT_WRITE);
+    EXPECT_FALSE(lock.heldByThisThread());
+}
+
+TEST(TsynchDeathTest, WritingOverOnesOwnReadLockStopsTheProgramInsteadOfWaitingForItself)
+{
+    Tsynch lock;
+    Tsynch other;
+    ASSERT_TRUE(lock.lock(eSLT_READ));
+    ASSERT_TRUE(other.lock(eSLT_READ));  // a read of another list does not count
+    EXPECT_DEATH(lock.lock(eSLT_WRITE), "module SYNCH");
+    EXPECT_DEATH(
+        {
+            lock.lock(eSLT_READPROMOTE);
+            lock.promote();
+        },
+        "module SYNCH");
+    other.unlock(eSLT_READ);
+    lock.unlock(eSLT_READ);
+    // Once the read is given back, writing goes through.
+    ASSERT_TRUE(lock.lock(eSLT_WRITE));
+    lock.unlock(eSLT_WRITE);
+}
+
+}  // namespace
+}  // namespace corvane
