@@ -12,6 +12,8 @@
 
 #include <QScreen>
 
+#include <cstdio>
+
 namespace corvane {
 
 TcorvaneApplication::TcorvaneApplication(int& argc, char** argv) : QApplication(argc, argv)
@@ -37,10 +39,13 @@ bool TcorvaneApplication::InitInstance()
     instance = std::make_unique<TsingleInstance>();
     if (instance->askRunningCopy())
         return false;
-    instance->listen([this] {
+    const bool listening = instance->listen([this] {
         if (frame != nullptr)
             frame->comeForward();
     });
+    if (!listening)
+        std::fprintf(stderr, "corvane: %s; a copy started later will not find this one.\n",
+                     qPrintable(instance->failure()));
     InitMainWindow();
     return true;
 }

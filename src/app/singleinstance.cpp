@@ -56,16 +56,24 @@ bool TsingleInstance::listen(std::function<void()> comeForward)
     server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     const QString name = serverName();
+    failureText.clear();
     if (!server->listen(name)) {
         // A socket left behind by a copy that crashed: nobody answers on it any more.
         if (server->serverError() != QAbstractSocket::AddressInUseError || askRunningCopy())
-            return false;
+            return fail(name);
         QLocalServer::removeServer(name);
         if (!server->listen(name))
-            return false;
+            return fail(name);
     }
     connect(server, &QLocalServer::newConnection, this, &TsingleInstance::answerNextCopy);
     return true;
+}
+
+bool TsingleInstance::fail(const QString& name)
+{
+    failureText = QStringLiteral("cannot listen on '") + name + QStringLiteral("': ") +
+                  server->errorString();
+    return false;
 }
 
 void TsingleInstance::answerNextCopy()

@@ -27,14 +27,19 @@ public:
     bool askRunningCopy();
 
     // Starts answering later copies: each request calls comeForward. False when the
-    // socket cannot be set up (the program then runs without the rule).
+    // socket cannot be set up (the program then runs without the rule); failure() says why.
     bool listen(std::function<void()> comeForward);
+    // Why the last listen failed, naming the socket; empty after a listen that worked.
+    const QString& failure() const { return failureText; }
 
 private:
     void answerNextCopy();
 
+    bool fail(const QString& name);
+
     QLocalServer* server = nullptr;
     std::function<void()> onRequest;
+    QString failureText;
 };
 
 }  // namespace corvane

@@ -173,9 +173,13 @@ long getXattrAt(int directory, const char* name, const char* attribute, void* va
         XattrArgs args{reinterpret_cast<std::uint64_t>(value), static_cast<std::uint32_t>(size), 0};
         const long length = syscall(kGetxattratSyscall, directory, name, AT_SYMLINK_NOFOLLOW,
                                     attribute, &args, sizeof args);
-        if (length >= 0 || errno != ENOSYS)
+        // Only "no such attribute" is an answer. A kernel without the call, a sandbox that
+        // refuses it, or any other failure of it leaves the question to the older call, so
+        // that no stored attribute is lost to where the program runs.
+        if (length >= 0 || errno == ENODATA)
             return length;
-        getxattratMissing.store(true, std::memory_order_relaxed);
+        if (errno == ENOSYS)
+            getxattratMissing.store(true, std::memory_order_relaxed);
     }
     return lgetxattr(procPath(directory, name).c_str(), attribute, value, size);
 }

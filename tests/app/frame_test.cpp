@@ -150,6 +150,20 @@ TEST_F(SingleInstanceTest, ALaterCopyFindsTheFirstAndAsksItToComeForward)
     EXPECT_EQ(requests, 1);
 }
 
+TEST_F(SingleInstanceTest, ASocketThatCannotBeMadeIsReportedWithItsPath)
+{
+    // A socket path longer than the system allows, whoever runs the test.
+    const std::string deep = dir.file(std::string(120, 'r'));
+    std::filesystem::create_directory(deep);
+    std::filesystem::permissions(deep, std::filesystem::perms::owner_all);
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(deep));
+    TsingleInstance first;
+    EXPECT_FALSE(first.listen([] {}));
+    EXPECT_TRUE(first.failure().startsWith(QStringLiteral("cannot listen on '") +
+                                           TsingleInstance::serverName() + "': "))
+        << first.failure().toStdString();
+}
+
 TEST_F(SingleInstanceTest, ASocketLeftByACrashedCopyDoesNotStopTheNextStart)
 {
     QFile leftOver(TsingleInstance::serverName());

@@ -61,4 +61,16 @@ grep -qx '\[Global\]' "$ini" && grep -qx '\[Search\]' "$ini" || fail "corvane.in
 for file in cvfilesp cvsearch cvmakdir cvtarget cvfilnam cvcomp; do
     [[ -f "$CORVANE_HOME/$file.hst" ]] || fail "no $file.hst"
 done
+# 6. Without a socket for the single-instance rule the program still runs, and says why.
+export XDG_RUNTIME_DIR=$work/run/$(printf 'r%.0s' {1..120})
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+"$corvane" >"$work/nosocket.log" 2>&1 &
+nosocket=$!
+pids+=("$nosocket")
+frame=$(wait_for_window '^Corvane$' 30) || fail "without a socket no window appeared"
+grep -q "^corvane: cannot listen on '$XDG_RUNTIME_DIR/TcorvaneFrameWindow-Corvane'" \
+    "$work/nosocket.log" || fail "the failed socket was not reported: $(cat "$work/nosocket.log")"
+xdotool windowfocus --sync "$frame"
+xdotool key alt+F4
+wait_for_exit "$nosocket" 15 || fail "closing the frame did not end the program"
 echo "e2e startup: passed"

@@ -1,6 +1,10 @@
 #include "platform/dirlist.h"
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -8,6 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <iterator>
 #include <cstring>
 #include <map>
 #include <string>
@@ -18,6 +24,12 @@ namespace corvane {
 namespace {
 
 using testing::TempTree;
+
+#ifdef SYS_getxattrat
+constexpr unsigned kGetxattratCall = SYS_getxattrat;
+#else
+constexpr unsigned kGetxattratCall = 464;
+#endif
 
 std::map<std::string, FileStatus> listAll(const DirectoryHandle& directory)
 {
@@ -117,6 +129,41 @@ TEST_F(DirectoryListing, ReadsTheStoredAttributes)
     EXPECT_EQ(status.attributes, 0x22u);
     ASSERT_TRUE(DirectoryHandle::openRoot(tree.root()).status("unarchived", status));
     EXPECT_EQ(status.attributes, 0x00u);
+}
+
+// Refuses the call that reads an extended attribute relative to a directory, with `error`,
+// as a sandbox may; every other call goes through. For this process only.
+void refuseGetxattrat(int error)
+{
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kGetxattratCall, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0)
+        _exit(3);
+}
+
+TEST_F(DirectoryListing, StoredAttributesAreReadWhereTheNewerCallIsRefused)
+{
+    ASSERT_TRUE(tree.file("hidden") && tree.file("shown"));
+    if (!storeAttributes(tree.path("hidden"), "34"))
+        GTEST_SKIP() << "the file system refuses user extended attributes";
+    for (int error : {EPERM, EACCES, ENOSYS}) {
+        EXPECT_EXIT(
+            {
+                refuseGetxattrat(error);
+                const auto entries = listAll(DirectoryHandle::openRoot(tree.root()));
+                _exit(entries.at("hidden").attributes == 0x22u && entries.at("shown").attributes == 0x20u
+                          ? 0
+                          : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << "refused with " << std::strerror(error);
+    }
 }
 
 TEST_F(DirectoryListing, OpensSubDirectoriesButNeitherLinksNorFiles)
