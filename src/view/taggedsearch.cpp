@@ -7,6 +7,7 @@
 #include "ui/dialogs.h"
 #include "ui/globals.h"
 #include "ui/hourglass.h"
+#include "ui/pacedloop.h"
 #include "view/search.h"
 #include "view/searchdialog.h"
 
@@ -47,22 +48,36 @@ void searchTaggedFiles(TcommandSite& site)
         return;
     }
     TsearchScanner& scanner = TsearchScanner::instance();
+    int notSearched = 0;
     {
-        // The list stays as it is for the whole run; each file searched becomes the
-        // current one, so the user sees how far the search has come.
+        // The list stays as it is for the whole run. A few dozen times a second the file
+        // being searched becomes the current one and the windows paint, so the user sees
+        // how far the search has come; Esc stops it before the next file.
+        TpacedLoop pace;
         TfileListIter it(site.shownFiles());
         for (; it; ++it) {
             TfileEntry* file = it.current();
             if (!file->tagged)
                 continue;
-            site.makeCurrent(it.index());
+            if (pace.due()) {
+                site.makeCurrent(it.index());
+                if (pace.run())
+                    break;
+            }
             if (scanner.fileHoldsHit(*file))
                 continue;
             file->tagged = false;
             site.noteTagChange(*file, it.index());
         }
+        for (; it; ++it)
+            notSearched += it.current()->tagged ? 1 : 0;
     }
     site.makeCurrent(0);
+    if (notSearched > 0) {
+        messageBox(owner,
+                   QStringLiteral("Search stopped: %1 tagged files were not searched.").arg(notSearched),
+                   QStringLiteral("Search Results"), eMI_INFORMATION);
+    }
 }
 
 }  // namespace corvane

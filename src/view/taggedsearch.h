@@ -2,7 +2,9 @@
 
 // The search over the tagged files of a file list (Ctrl-S in file mode): the Search dialog
 // sets the program's current search, then every tagged file is searched in list order and
-// keeps its tag only when it holds a hit; a file that cannot be read loses it too.
+// keeps its tag only when it holds a hit; a file that cannot be read loses it too. The
+// windows show the progress a few dozen times a second; Esc stops the search, and the
+// files not searched yet keep their tags.
 
 namespace corvane {
 

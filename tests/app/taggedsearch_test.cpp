@@ -6,6 +6,8 @@
 #include "support/scriptedseam.h"
 #include "view/searchdialog.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QRadioButton>
 
 #include <filesystem>
@@ -90,6 +92,68 @@ TEST_F(TaggedSearchTest, FilesThatCannotBeReadAreUntagged)
     EXPECT_EQ(tagsShown(window), (std::vector<std::string>{"pipe", "*readable.txt",
                                                            "vanished.txt"}));
     EXPECT_EQ(info->taggedFiles, 1);
+    EXPECT_TRUE(seam.messages().empty());
+}
+
+TEST_F(TaggedSearchTest, TheOtherPaneRepaintsTheTagsItKeepsItsList)
+{
+    tree.write("hit.txt", "needle");
+    tree.write("miss.txt", "none");
+    TdiskWindow& window = allTaggedOnTheRoot();
+    TdiskWindow& other = open(disk.get(), true);
+    other.resyncIfChanged();
+    const std::uint64_t entries = disk->changeStamp;
+    const std::uint64_t marks = disk->marksStamp;
+
+    searchFor("needle");
+    EXPECT_EQ(tagsShown(window), (std::vector<std::string>{"*hit.txt", "miss.txt"}));
+    EXPECT_EQ(disk->changeStamp, entries);  // untagging changes no entry: nothing rebuilds
+    EXPECT_GT(disk->marksStamp, marks);
+    EXPECT_EQ(other.resyncIfChanged(), 0);
+    EXPECT_EQ(other.seenMarks, disk->marksStamp);
+}
+
+TEST_F(TaggedSearchTest, EscStopsTheSearchAndTheFilesNotSearchedKeepTheirTags)
+{
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        tree.write(name, "nothing here");
+    TdiskWindow& window = allTaggedOnTheRoot();
+    // Pressed as the search starts.
+    QCoreApplication::postEvent(window.files(),
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+
+    searchFor("needle");
+    EXPECT_EQ(tagsShown(window), (std::vector<std::string>{"*a.txt", "*b.txt", "*c.txt"}));
+    ASSERT_EQ(seam.messages().size(), 1u);
+    EXPECT_EQ(seam.messages()[0].text, "Search stopped: 3 tagged files were not searched.");
+    EXPECT_EQ(seam.messages()[0].caption, "Search Results");
+    EXPECT_EQ(seam.messages()[0].icon, eMI_INFORMATION);
+    EXPECT_TRUE(window.inFileMode());  // the Esc went to the search, not to the window
+    EXPECT_EQ(info->taggedFiles, 3);
+}
+
+TEST_F(TaggedSearchTest, OtherKeysPressedDuringTheSearchAreNotCommands)
+{
+    tree.write("a.txt", "needle");
+    tree.write("b.txt", "needle");
+    TdiskWindow& window = allTaggedOnTheRoot();
+    for (int key : {Qt::Key_U, Qt::Key_U})
+        QCoreApplication::postEvent(window.files(),
+                                    new QKeyEvent(QEvent::KeyPress, key, Qt::ShiftModifier, "U"));
+
+    searchFor("needle");
+    QApplication::processEvents();
+    EXPECT_EQ(tagsShown(window), (std::vector<std::string>{"*a.txt", "*b.txt"}));
+    EXPECT_TRUE(seam.messages().empty());
+}
+
+TEST_F(TaggedSearchTest, CancellingTheSearchDialogChangesNothing)
+{
+    tree.write("a.txt", "nothing here");
+    TdiskWindow& window = allTaggedOnTheRoot();
+    seam.onDialog(TscriptedSeam::pressCancel);
+    ctrl('S');
+    EXPECT_EQ(tagsShown(window), (std::vector<std::string>{"*a.txt"}));
     EXPECT_TRUE(seam.messages().empty());
 }
 
