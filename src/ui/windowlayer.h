@@ -13,6 +13,7 @@
 //   ui/dialogs.h     messageBox, execDialog, Tdialog, the seam TdialogSeam
 //   ui/validators.h  TfilterValidator ("Invalid character in input"), TrangeValidator
 //   ui/hourglass.h   ThourGlass, the scoped wait cursor
+//   ui/progress.h    Tprogress, the progress window of long work with its Cancel and Esc
 //   ui/nametext.h    nameText: on-disk name bytes as displayable text
 //
 // A window that takes keys derives from Twindow and overrides what it needs:
@@ -58,5 +59,6 @@
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/nametext.h"
+#include "ui/progress.h"
 #include "ui/validators.h"
 #include "ui/window.h"
