@@ -4,6 +4,7 @@
 #include "model/dirent.h"
 #include "model/disk.h"
 #include "platform/assertion.h"
+#include "platform/caseresolve.h"
 #include "platform/changestamp.h"
 #include "platform/dirlist.h"
 #include "platform/drives.h"
@@ -18,28 +19,14 @@ namespace corvane {
 
 namespace {
 
-// The name on the disk of a directory entry known by its lower-case name: the name spelled
-// the same when it exists, else the single one whose lower-case form is that name.
+// The name on the disk of a directory known by its lower-case name (see caseresolve.h).
 std::optional<std::string> onDiskName(const std::string& parentHostPath, const std::string& name)
 {
-    const DirectoryHandle parent = DirectoryHandle::openRoot(parentHostPath);
-    if (!parent.isOpen())
+    std::optional<std::string> found = findDiskName(parentHostPath, name);
+    FileStatus status;
+    if (!found || !pathStatus(joinHostName(parentHostPath, *found), status) || !status.isDirectory)
         return std::nullopt;
-    std::optional<std::string> exact;
-    std::vector<std::string> folded;
-    parent.list([&](const DirectoryRecord& record) {
-        if (!record.isDirectory)
-            return;
-        if (record.name == name)
-            exact = std::string(record.name);
-        else if (lowerAscii(record.name) == name)
-            folded.emplace_back(record.name);
-    });
-    if (exact)
-        return exact;
-    if (folded.size() == 1)
-        return folded.front();
-    return std::nullopt;
+    return found;
 }
 
 // The first directory below `directory`, in pre-order, whose path is `path`.
