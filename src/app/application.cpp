@@ -1,30 +1,50 @@
 #include "app/application.h"
 
+#include "app/commandline.h"
 #include "app/commandtable.h"
 #include "app/corvanewnd.h"
 #include "app/frame.h"
 #include "app/singleinstance.h"
 #include "platform/openfiles.h"
+#include "platform/settingsfolder.h"
+#include "platform/termination.h"
 #include "ui/fatalreport.h"
 #include "ui/globals.h"
 #include "ui/keylayer.h"
 #include "ui/messages.h"
 
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QScreen>
+#include <QSocketNotifier>
 
 #include <cstdio>
+#include <iostream>
+
+// Start-up facts for packagers and tests: QT_LOGGING_RULES="corvane.startup.info=true"
+// prints them; a missing help file is always reported.
+Q_LOGGING_CATEGORY(lcStartup, "corvane.startup", QtWarningMsg)
 
 namespace corvane {
 
 TcorvaneApplication::TcorvaneApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // Qt has taken its own options out of argv by now.
+    if (argc > 1) {
+        refusedArgument = argv[1];
+        return;
+    }
     setApplicationName(QStringLiteral("Corvane"));
+    setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+    setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
     setWindowIcon(corvaneIcon());
     registerMessages();
     installKeyLayer();
     installFatalMessageBox();
+    quitOnTerminationRequests();
     globals = std::make_unique<Tglobals>();
     fillCommandTable(globals->commands);
+    reportStartFacts();
 }
 
 TcorvaneApplication::~TcorvaneApplication()
@@ -34,11 +54,36 @@ TcorvaneApplication::~TcorvaneApplication()
     globals.reset();   // writes the histories and the settings back
 }
 
+void TcorvaneApplication::quitOnTerminationRequests()
+{
+    const int requests = terminationRequests();
+    if (requests < 0)
+        return;
+    auto* notifier = new QSocketNotifier(requests, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [requests] {
+        drainTerminationRequests(requests);
+        qCInfo(lcStartup, "terminating on request");
+        QCoreApplication::quit();
+    });
+}
+
+void TcorvaneApplication::reportStartFacts() const
+{
+    const QString helpFile = QString::fromStdString(globals->helpFile);
+    qCInfo(lcStartup, "settings folder: %s", settingsFolder().c_str());
+    qCInfo(lcStartup, "help file: %s", qUtf8Printable(helpFile));
+    if (!QFileInfo(helpFile).isReadable())
+        qCWarning(lcStartup, "no help file at '%s': F1 will show nothing",
+                  qUtf8Printable(helpFile));
+}
+
 bool TcorvaneApplication::InitInstance()
 {
     instance = std::make_unique<TsingleInstance>();
-    if (instance->askRunningCopy())
+    if (instance->askRunningCopy()) {
+        qCInfo(lcStartup, "another copy runs: it was asked to come forward");
         return false;
+    }
     const bool listening = instance->listen([this] {
         if (frame != nullptr)
             frame->comeForward();
@@ -47,6 +92,7 @@ bool TcorvaneApplication::InitInstance()
         std::fprintf(stderr, "corvane: %s; a copy started later will not find this one.\n",
                      qPrintable(instance->failure()));
     InitMainWindow();
+    qCInfo(lcStartup, "running");
     return true;
 }
 
@@ -64,6 +110,10 @@ void TcorvaneApplication::InitMainWindow()
 
 int TcorvaneApplication::Run()
 {
+    if (!refusedArgument.empty()) {
+        std::cerr << refusedArgumentText(refusedArgument);
+        return kUsageExitStatus;
+    }
     if (!InitInstance())
         return 0;
     return exec();
@@ -71,6 +121,20 @@ int TcorvaneApplication::Run()
 
 int OwlMain(int argc, char** argv)
 {
+    switch (startRequestOf(std::vector<std::string>(argv, argv + argc),
+                           currentDisplayEnvironment())) {
+    case TstartRequest::eHelp:
+        std::cout << helpText();
+        return 0;
+    case TstartRequest::eVersion:
+        std::cout << versionText();
+        return 0;
+    case TstartRequest::eNoDisplay:
+        std::cerr << noDisplayText();
+        return 1;
+    case TstartRequest::eRun:
+        break;
+    }
     raiseOpenFileLimit();
     TcorvaneApplication application(argc, argv);
     return application.Run();

@@ -4,6 +4,7 @@
 //
 //   starting  the constructor names the application "Corvane", registers the messages,
 //             installs the key layer and creates the settings object Tglobals (pGlobals);
+//             an argument that Qt did not take refuses the start before any of that;
 //   refused   InitInstance finds a running copy: it asks that copy to come forward and
 //             the program ends without a window (the settings are still written back);
 //   running   InitMainWindow has made the frame and its client window;
@@ -13,6 +14,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <string>
 
 namespace corvane {
 
@@ -36,13 +38,20 @@ public:
     TcorvaneFrameWindow* frameWindow() const { return frame.get(); }
 
 private:
+    // Ends the message loop when the process is asked to terminate (SIGTERM, SIGINT,
+    // SIGHUP), so that the settings are written back as on a quit.
+    void quitOnTerminationRequests();
+    // Where this run takes its settings and help from, for QT_LOGGING_RULES to show.
+    void reportStartFacts() const;
+
+    std::string refusedArgument;  // the first argument neither Corvane nor Qt knows
     std::unique_ptr<Tglobals> globals;
     std::unique_ptr<TsingleInstance> instance;
     std::unique_ptr<TcorvaneFrameWindow> frame;
 };
 
-// The program's entry: constructs the application, runs it, destroys it and returns the
-// loop's result. Command-line arguments are not used.
+// The program's entry: answers --help and --version, refuses to start without a display,
+// then constructs the application, runs it, destroys it and returns the loop's result.
 int OwlMain(int argc, char** argv);
 
 }  // namespace corvane

@@ -62,10 +62,10 @@ std::string findHelpFile()
 {
     const std::string programDir = withSlash(executableDirectory());
     const std::string beside = programDir + "corvane.hlp";
-    const std::string installed = programDir + "../share/corvane/corvane.hlp";
-    if (access(beside.c_str(), R_OK) != 0 && access(installed.c_str(), R_OK) == 0)
-        return installed;
-    return beside;
+    const std::string installed = programDir + CORVANE_HELP_FROM_BIN "/corvane.hlp";
+    // The share folder is where an installation keeps it, so a missing file is looked for
+    // (and reported) there.
+    return access(beside.c_str(), R_OK) == 0 ? beside : installed;
 }
 
 QPixmap filledPixmap(int width, int height, const QColor& background)

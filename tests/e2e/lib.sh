@@ -91,6 +91,16 @@ wait_for_exit() {
     return 1
 }
 
+# Waits up to $3 seconds for a line matching the extended expression $2 in file $1.
+wait_for_line() {
+    local file=$1 pattern=$2 seconds=$3
+    for ((i = 0; i < seconds * 10; i++)); do
+        grep -qE "$pattern" "$file" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Presses each key in turn, as a person would.
 keys() {
     for key in "$@"; do
