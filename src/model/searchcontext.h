@@ -47,6 +47,9 @@ public:
     // and the columns of its later hits count from here.
     std::int64_t resumeLineStart = 0;
     bool resumePendingCr = false;   // the byte before resumeOffset was a CR
+    // A line was too long for the regular expression and was skipped: even when complete,
+    // the context does not know that the file holds no further hit.
+    bool lineTooLong = false;
 
     // Whether this context describes the given search.
     bool isSameSearch(std::string_view otherQuery, int otherMode, bool otherRegex,

@@ -27,13 +27,17 @@ const unsigned char* findBytes(const unsigned char* data, std::size_t count,
 
 }  // namespace
 
-TsearchScanner::TsearchScanner(std::size_t preferredBufferSize)
+TsearchScanner::TsearchScanner(std::size_t preferredBufferSize, std::size_t longestLine)
+    : longestLine(longestLine)
 {
     for (std::size_t size = preferredBufferSize; size > 0;) {
         readBuffer.reset(new (std::nothrow) unsigned char[size]);
         carryBuffer.reset(new (std::nothrow) unsigned char[size]);
         if (readBuffer && carryBuffer) {
             buffersSize = size;
+            carryCapacity = size;
+            // A line that fits in one read is always searched whole.
+            this->longestLine = std::max(longestLine, size);
             return;
         }
         readBuffer.reset();
@@ -81,31 +85,35 @@ bool TsearchScanner::setSearch(std::string_view query, int mode, bool regex, boo
 
     std::vector<unsigned char> newPattern;
     std::unique_ptr<TRegexp> newRE;
-    const TscanRoutine newRoutine = mode == kSearchBinary ? eSCAN_BINARY : eSCAN_TEXT;
-    if (newRoutine == eSCAN_BINARY) {
+    const bool text = mode != kSearchBinary;
+    if (!text) {
         newPattern = parseBinaryQuery(query);
-        // The carry buffer holds a partial hit and the rest of it from the next read.
-        if (2 * newPattern.size() > buffersSize)
-            return false;
     } else {
-        const std::string text = caseSensitive ? std::string(query) : upperCased(query);
-        if (regex && !text.empty()) {
-            newRE = std::make_unique<TRegexp>(text);
+        const std::string folded = caseSensitive ? std::string(query) : upperCased(query);
+        if (regex && !folded.empty()) {
+            newRE = std::make_unique<TRegexp>(folded);
             if (newRE->status() != TRegexp::eRE_OK)
                 return false;
         } else {
-            newPattern.assign(text.begin(), text.end());
+            newPattern.assign(folded.begin(), folded.end());
         }
     }
+    // The carry buffer holds a partial occurrence and the rest of it from the next read.
+    if (2 * newPattern.size() > buffersSize)
+        return false;
 
     lastQuery = std::string(query);
     lastMode = mode;
     lastRegex = regex;
     lastCaseSensitive = caseSensitive;
     ++searchGeneration;
-    routine = newRoutine;
+    // Only a regular expression needs whole lines; a byte pattern is found wherever it
+    // occurs, and a text pattern holds no line end, so each occurrence lies in one line.
+    routine = newRE ? eSCAN_LINES : eSCAN_BYTES;
+    foldCase = text && !caseSensitive;
     bytePattern = std::move(newPattern);
-    patternCanMatchInLine = std::none_of(bytePattern.begin(), bytePattern.end(), isLineEndByte);
+    findsNothing = !newRE && (bytePattern.empty() ||
+                              (text && std::any_of(bytePattern.begin(), bytePattern.end(), isLineEndByte)));
     pMatcher.reset();
     pRE = std::move(newRE);
     if (pRE)
@@ -140,12 +148,13 @@ int TsearchScanner::scanFile(const std::string& hostPath, TsearchContext*& conte
     pContext = context;
     resetPosition(*context);
     const std::size_t hitsBefore = context->size();
+    const bool lineTooLongBefore = context->lineTooLong;
     const std::int64_t length = file.size();
     std::int64_t remaining = length - context->resumeOffset;
 
-    // An empty byte pattern (a Binary query of spaces alone) finds nothing.
-    const bool nothingToFind = bytePattern.empty() && !pRE;
-    if (nothingToFind)
+    // An empty byte pattern (a Binary query of spaces alone) finds nothing, nor does a
+    // text pattern holding a line end.
+    if (findsNothing)
         remaining = 0;
 
     while (remaining > 0) {
@@ -155,7 +164,9 @@ int TsearchScanner::scanFile(const std::string& hostPath, TsearchContext*& conte
         if (!file.readAt(bufferOffset, readBuffer.get(), count)) {
             // Keep what the context had before this scan: its resume point did not move.
             context->resize(hitsBefore);
+            context->lineTooLong = lineTooLongBefore;
             file.close();
+            releaseLongLineRoom();
             return eSR_FAILED;
         }
         scanRead(count);
@@ -172,7 +183,7 @@ int TsearchScanner::scanFile(const std::string& hostPath, TsearchContext*& conte
     if (remaining <= 0) {
         // A carried text line is the file's last line; carried binary bytes are shorter
         // than the pattern and cannot be a hit.
-        if (routine == eSCAN_TEXT && carryLength > 0)
+        if (routine == eSCAN_LINES && carryLength > 0)
             searchLine(carryBuffer.get(), carryLength, lines.lineStart);
         carryLength = 0;
         context->complete = true;
@@ -183,6 +194,7 @@ int TsearchScanner::scanFile(const std::string& hostPath, TsearchContext*& conte
         context->resumePendingCr = lines.pendingCr;
     }
     file.close();
+    releaseLongLineRoom();
     pContext = nullptr;
     return eSR_SCANNED;
 }
@@ -212,14 +224,19 @@ void TsearchScanner::resetPosition(const TsearchContext& context)
     lines.line = context.resumeOffset == 0 ? 0 : context.resumeLine;
     lines.pendingCr = context.resumeOffset != 0 && context.resumePendingCr;
     lines.lineStart = context.resumeOffset == 0 ? 0 : context.resumeLineStart;
+    // A line scan stops at the start of its carried line, except inside a line too long
+    // to search, whose rest is still to be skipped.
+    skippingLine = routine == eSCAN_LINES && lines.lineStart < bufferOffset;
 }
 
 void TsearchScanner::scanRead(std::size_t count)
 {
-    if (routine == eSCAN_BINARY)
-        binaryScan(count);
+    if (foldCase)
+        upperCaseAscii(readBuffer.get(), count);
+    if (routine == eSCAN_BYTES)
+        byteScan(count);
     else
-        textScan(count);
+        lineScan(count);
 }
 
 void TsearchScanner::advance(const unsigned char* data, std::size_t count, std::int64_t offset)
@@ -241,34 +258,24 @@ void TsearchScanner::carryTail(const unsigned char* data, std::size_t count)
         lines.pendingCr = false;
 }
 
-void TsearchScanner::textScan(std::size_t count)
+void TsearchScanner::lineScan(std::size_t count)
 {
-    unsigned char* data = readBuffer.get();
-    if (lastCaseSensitive != 1)
-        upperCaseAscii(data, count);
-
+    const unsigned char* data = readBuffer.get();
     std::size_t from = 0;
-    if (carryLength > 0) {
-        // The carried line goes on in this read, up to the room left in the carry buffer.
-        const std::size_t room = buffersSize - carryLength;
-        const std::size_t end = findLineEnd(data, std::min(count, room));
-        if (end < std::min(count, room)) {
-            std::memcpy(carryBuffer.get() + carryLength, data, end);
-            searchLine(carryBuffer.get(), carryLength + end, lines.lineStart);
-            carryLength = 0;
-            advance(data + end, 1, bufferOffset + std::int64_t(end));
-            from = end + 1;
-        } else if (count < room) {
-            std::memcpy(carryBuffer.get() + carryLength, data, count);
-            carryLength += count;
+    if (skippingLine || carryLength > 0) {
+        // The line carried or skipped so far goes on in this read.
+        const std::size_t end = findLineEnd(data, count);
+        const std::size_t taken = std::min(end, count);
+        if (!skippingLine && !appendToCarry(data, taken))
+            skipLongLine();
+        if (end == count)
             return;
-        } else {
-            // Longer than the buffer: dropped unsearched, and what follows is taken as
-            // the start of a line.
-            carryLength = 0;
-            from = room;
-            lines.lineStart = bufferOffset + std::int64_t(room);
-        }
+        if (!skippingLine)
+            searchLine(carryBuffer.get(), carryLength, lines.lineStart);
+        carryLength = 0;
+        skippingLine = false;
+        advance(data + end, 1, bufferOffset + std::int64_t(end));
+        from = end + 1;
     }
 
     const std::size_t last = findLastLineEnd(data + from, count - from);
@@ -277,8 +284,48 @@ void TsearchScanner::textScan(std::size_t count)
         return;
     }
     const std::size_t end = from + last + 1;
-    textScanLines(from, end);
+    lineScanLines(from, end);
     carryTail(data + end, count - end);
+}
+
+bool TsearchScanner::appendToCarry(const unsigned char* data, std::size_t count)
+{
+    const std::size_t needed = carryLength + count;
+    if (needed > longestLine)
+        return false;
+    if (needed > carryCapacity) {
+        const std::size_t capacity = std::min(longestLine, std::max(needed, 2 * carryCapacity));
+        std::unique_ptr<unsigned char[]> larger(new (std::nothrow) unsigned char[capacity]);
+        if (!larger)
+            return false;
+        std::memcpy(larger.get(), carryBuffer.get(), carryLength);
+        carryBuffer = std::move(larger);
+        carryCapacity = capacity;
+    }
+    std::memcpy(carryBuffer.get() + carryLength, data, count);
+    carryLength = needed;
+    return true;
+}
+
+void TsearchScanner::skipLongLine()
+{
+    carryLength = 0;
+    skippingLine = true;
+    pContext->lineTooLong = true;
+}
+
+void TsearchScanner::releaseLongLineRoom()
+{
+    carryLength = 0;
+    skippingLine = false;
+    if (carryCapacity == buffersSize)
+        return;
+    // Room for the longest line is only held while a file needs it.
+    std::unique_ptr<unsigned char[]> usual(new (std::nothrow) unsigned char[buffersSize]);
+    if (!usual)
+        return;
+    carryBuffer = std::move(usual);
+    carryCapacity = buffersSize;
 }
 
 // Records every non-overlapping occurrence of the byte pattern in the read buffer's
@@ -303,19 +350,9 @@ std::size_t TsearchScanner::recordOccurrences(std::size_t at, std::size_t end, s
 }
 
 // Searches the complete lines of data[from, end), which ends with a line-end byte.
-void TsearchScanner::textScanLines(std::size_t from, std::size_t end)
+void TsearchScanner::lineScanLines(std::size_t from, std::size_t end)
 {
     const unsigned char* data = readBuffer.get();
-    if (!pRE) {
-        // A plain pattern holds no line-end byte, so every occurrence lies inside one
-        // line: search the whole stretch at once and place each hit afterwards.
-        std::size_t counted = from;
-        if (patternCanMatchInLine)
-            recordOccurrences(from, end, counted);
-        advance(data + counted, end - counted, bufferOffset + std::int64_t(counted));
-        return;
-    }
-
     std::size_t at = from;
     while (at < end) {
         // The LF of a CR LF pair whose CR ended the previous line starts no line.
@@ -334,19 +371,6 @@ void TsearchScanner::textScanLines(std::size_t from, std::size_t end)
 void TsearchScanner::searchLine(const unsigned char* line, std::size_t length,
                                 std::int64_t lineOffset)
 {
-    if (!pRE) {
-        if (!patternCanMatchInLine)
-            return;
-        for (std::size_t start = 0; start < length;) {
-            const unsigned char* hit = findBytes(line + start, length - start, bytePattern);
-            if (!hit)
-                return;
-            const std::size_t column = static_cast<std::size_t>(hit - line);
-            recordHit(lineOffset + std::int64_t(column), std::int64_t(column), bytePattern.size());
-            start = column + bytePattern.size();
-        }
-        return;
-    }
     // The first search is made even on an empty line; every further one starts right
     // after the previous hit, while that is inside the line.
     pMatcher->setText(std::string_view(reinterpret_cast<const char*>(line), length));
@@ -360,7 +384,7 @@ void TsearchScanner::searchLine(const unsigned char* line, std::size_t length,
     } while (start < length);
 }
 
-void TsearchScanner::binaryScan(std::size_t count)
+void TsearchScanner::byteScan(std::size_t count)
 {
     const unsigned char* data = readBuffer.get();
     const std::vector<unsigned char>& pattern = bytePattern;

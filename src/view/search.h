@@ -5,10 +5,12 @@
 // scanning stopped); a caller asks for exactly as much as it needs: a scan at least up to
 // a file offset, a scan until a further hit turns up, or whether a file holds a hit.
 //
-// Text queries are matched line by line, as a plain substring or a regular expression
-// (TRegexp), upper-cased on both sides when the search is not case-sensitive. Binary
-// queries are byte strings matched anywhere, across line ends and across reads. Hits
-// never overlap.
+// Binary queries and plain Text queries are byte strings matched anywhere in the file,
+// across reads (a Text pattern holds no line end, so each of its hits lies in one line,
+// however long). Regular expressions are matched line by line (TRegexp), on lines of up
+// to kLongestLine bytes; a longer line is skipped and the file's context says so
+// (TsearchContext::lineTooLong). Text is upper-cased on both sides when the search is not
+// case-sensitive. Hits never overlap; each carries its line and its column in that line.
 //
 // The engine knows nothing of windows: callers show "Unable to set search context." when
 // setSearch fails, with a caption naming themselves.
@@ -36,13 +38,18 @@ public:
     static constexpr std::size_t kBufferSize = 30000;
     static constexpr std::size_t kBufferStep = 2000;
     static constexpr std::size_t kMaxQueryLength = 127;
+    // The longest line a regular-expression search holds and searches whole.
+    static constexpr std::size_t kLongestLine = std::size_t{16} << 20;
 
     // What a scan did.
     enum { eSR_FAILED = -1, eSR_NOTHING = 0, eSR_SCANNED = 1 };
 
     // Allocates the read and carry buffers at `preferredBufferSize`, lowering the size
     // in steps of 2000 bytes while memory is short; without buffers every setSearch fails.
-    explicit TsearchScanner(std::size_t preferredBufferSize = kBufferSize);
+    // The carry buffer grows for a long line, up to `longestLine` (at least the buffer
+    // size), and shrinks back when the scan of its file ends.
+    explicit TsearchScanner(std::size_t preferredBufferSize = kBufferSize,
+                            std::size_t longestLine = kLongestLine);
 
     TsearchScanner(const TsearchScanner&) = delete;
     TsearchScanner& operator=(const TsearchScanner&) = delete;
@@ -75,7 +82,8 @@ public:
     // scan ends after the first read that found a new hit; otherwise once everything
     // before `targetOffset` is scanned. Returns eSR_SCANNED when a scan ran, eSR_NOTHING
     // when nothing had to be done and eSR_FAILED when the file could not be opened or
-    // read; a failed scan leaves the context as it was.
+    // read; a failed scan leaves the context as it was. A line too long for a regular
+    // expression is skipped and sets the context's lineTooLong.
     int scanFile(const std::string& hostPath, TsearchContext*& context, bool stopAtFirstHit,
                  std::int64_t targetOffset);
 
@@ -92,14 +100,17 @@ public:
     static std::vector<unsigned char> parseBinaryQuery(std::string_view query);
 
 private:
-    enum TscanRoutine { eSCAN_TEXT, eSCAN_BINARY };
+    enum TscanRoutine { eSCAN_LINES, eSCAN_BYTES };
 
     void resetPosition(const TsearchContext& context);
     void scanRead(std::size_t count);
-    void textScan(std::size_t count);
-    void textScanLines(std::size_t from, std::size_t end);
+    void lineScan(std::size_t count);
+    void lineScanLines(std::size_t from, std::size_t end);
+    bool appendToCarry(const unsigned char* data, std::size_t count);
+    void skipLongLine();
+    void releaseLongLineRoom();
     std::size_t recordOccurrences(std::size_t at, std::size_t end, std::size_t& counted);
-    void binaryScan(std::size_t count);
+    void byteScan(std::size_t count);
     void carryTail(const unsigned char* data, std::size_t count);
     void searchLine(const unsigned char* line, std::size_t length, std::int64_t lineOffset);
     void recordHit(std::int64_t offset, std::int64_t column, std::size_t length);
@@ -108,7 +119,10 @@ private:
     std::unique_ptr<unsigned char[]> readBuffer;
     std::unique_ptr<unsigned char[]> carryBuffer;
     std::size_t buffersSize = 0;
+    std::size_t carryCapacity = 0;  // the buffer size, or more while a long line is carried
     std::size_t carryLength = 0;
+    std::size_t longestLine = kLongestLine;
+    bool skippingLine = false;  // inside a line too long to search
 
     // The last compiled search; -1 so that the first search always compiles.
     std::string lastQuery;
@@ -117,9 +131,10 @@ private:
     int lastCaseSensitive = -1;
     std::uint64_t searchGeneration = 0;
 
-    TscanRoutine routine = eSCAN_TEXT;
+    TscanRoutine routine = eSCAN_BYTES;
+    bool foldCase = false;  // a Text search that is not case-sensitive
     std::vector<unsigned char> bytePattern;
-    bool patternCanMatchInLine = true;  // a text pattern holding a line-end byte cannot
+    bool findsNothing = false;  // an empty pattern, or a Text pattern holding a line end
     std::unique_ptr<TRegexp> pRE;       // set for regular-expression searches
     std::unique_ptr<TRegexp::Tmatcher> pMatcher;
 

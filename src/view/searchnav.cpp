@@ -17,6 +17,8 @@ std::string_view TsearchStepResult::message() const
         return kNoHitsInFile;
     case eSS_FIRST_HIT:
         return kFirstHitInFile;
+    case eSS_LINE_TOO_LONG:
+        return kLineTooLongInFile;
     default:
         return {};
     }
@@ -102,8 +104,11 @@ TsearchStepResult TsearchNavigator::next(const std::string& hostPath, TsearchCon
             current = target;
             return found(*target);
         }
-        if (context->complete || unreadable)
+        if (context->complete || unreadable) {
+            if (context->lineTooLong)
+                return answer(eSS_LINE_TOO_LONG);
             return answer(context->empty() ? eSS_NO_HITS : eSS_LAST_HIT);
+        }
         reset();  // scan further
     }
 }

@@ -21,9 +21,12 @@ inline constexpr std::string_view kSearchResultsCaption = "Search Results";
 inline constexpr std::string_view kLastHitInFile = "Last hit in file.";
 inline constexpr std::string_view kNoHitsInFile = "No hits in file.";
 inline constexpr std::string_view kFirstHitInFile = "First hit in file.";
+// In place of "Last hit in file." and "No hits in file." when a line of the file was too
+// long for the regular expression: the file is not known to hold no further hit.
+inline constexpr std::string_view kLineTooLongInFile = "Line too long to search in file.";
 
-// What a step came to: a hit to scroll to, or one of the three messages.
-enum TsearchStep { eSS_FOUND, eSS_LAST_HIT, eSS_NO_HITS, eSS_FIRST_HIT };
+// What a step came to: a hit to scroll to, or one of the messages.
+enum TsearchStep { eSS_FOUND, eSS_LAST_HIT, eSS_NO_HITS, eSS_FIRST_HIT, eSS_LINE_TOO_LONG };
 
 struct TsearchStepResult {
     TsearchStep step = eSS_NO_HITS;

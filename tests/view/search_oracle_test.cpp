@@ -1,6 +1,6 @@
-// Plain Text searches against grep: on generated files the hit offsets must be exactly
-// the non-overlapping matches `grep -o -b -a -F` reports. Lines as long as the scan
-// buffer or longer are left out on both sides: the engine drops them unsearched.
+// Plain Text searches against grep: on generated files, with lines of every length (some
+// longer than a read), the hit offsets must be exactly the non-overlapping matches
+// `grep -o -b -a -F` reports, and each hit's line and column must follow the line ends.
 
 #include "view/search.h"
 
@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -33,19 +32,6 @@ std::vector<std::pair<std::size_t, std::size_t>> linesOf(const std::string& text
     if (start < text.size())
         lines.emplace_back(start, text.size());
     return lines;
-}
-
-// Offsets that lie in a line of at least `limit` bytes.
-std::set<std::int64_t> offsetsInLongLines(const std::string& text, std::size_t limit)
-{
-    std::set<std::int64_t> offsets;
-    for (const auto& [start, end] : linesOf(text)) {
-        if (end - start < limit)
-            continue;
-        for (std::size_t i = start; i < end; ++i)
-            offsets.insert(static_cast<std::int64_t>(i));
-    }
-    return offsets;
 }
 
 std::vector<std::int64_t> grepOffsets(const std::string& path, const std::string& query, bool ignoreCase)
@@ -106,7 +92,6 @@ TEST(SearchOracle, PlainTextHitsAreTheNonOverlappingMatchesGrepFinds)
         for (int round = 0; round < 3; ++round) {
             const std::string text = generatedText(random, bufferSize == 64 ? 20000 : 300000, bufferSize);
             const std::string path = dir.write("generated" + std::to_string(round), text);
-            const std::set<std::int64_t> dropped = offsetsInLongLines(text, bufferSize);
             for (const std::string& query : queries) {
                 for (const bool ignoreCase : {false, true}) {
                     ASSERT_TRUE(scanner.setSearch(query, kSearchText, false, !ignoreCase));
@@ -115,15 +100,10 @@ TEST(SearchOracle, PlainTextHitsAreTheNonOverlappingMatchesGrepFinds)
                     std::vector<std::int64_t> ours;
                     for (const TsearchHit& hit : *context) {
                         EXPECT_EQ(hit.length, std::int32_t(query.size()));
-                        if (!dropped.count(hit.offset))
-                            ours.push_back(hit.offset);
+                        ours.push_back(hit.offset);
                     }
                     delete context;
-                    std::vector<std::int64_t> expected;
-                    for (const std::int64_t offset : grepOffsets(path, query, ignoreCase)) {
-                        if (!dropped.count(offset))
-                            expected.push_back(offset);
-                    }
+                    const std::vector<std::int64_t> expected = grepOffsets(path, query, ignoreCase);
                     ASSERT_FALSE(expected.empty()) << query;
                     ASSERT_EQ(ours, expected) << "query '" << query << "' ignoring case " << ignoreCase
                                               << ", buffer " << bufferSize << ", round " << round;
@@ -144,11 +124,8 @@ TEST(SearchOracle, LineAndColumnFollowTheLineEnds)
     ASSERT_TRUE(scanner.setSearch("b", kSearchText, false, true));
     TsearchContext* context = nullptr;
     ASSERT_EQ(scanner.scanFile(path, context, false, INT64_MAX), TsearchScanner::eSR_SCANNED);
-    const std::set<std::int64_t> dropped = offsetsInLongLines(text, 64);
     std::size_t line = 0;
     for (const TsearchHit& hit : *context) {
-        if (dropped.count(hit.offset))
-            continue;
         while (lines[line].second <= std::size_t(hit.offset))
             ++line;
         ASSERT_EQ(hit.line, std::int64_t(line)) << "hit at " << hit.offset;

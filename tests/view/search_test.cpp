@@ -90,12 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {{17, 1, 0, 6}}},
         ScanCase{"LoneCrAtAReadBoundary", "xxxxxxxxxxxxxxx\rneedle", "needle", T, false, true, 16,
                  {{16, 1, 0, 6}}},
-        ScanCase{"LinesLongerThanTheBufferAreDropped", "ab\nneedlezzzzzzzzzzzzzzzzzzzzzzzzzzzzzz\nneedle\n",
-                 "needle", T, false, true, 16, {{40, 2, 0, 6}}},
-        // the carried 13 bytes and the first 3 of the next read are dropped; what follows
-        // is taken as the start of a line
-        ScanCase{"TheDroppedStretchIsNotSearched", "ab\n0123456789012abcdabc\nabc\n", "abc", T, false, true,
-                 16, {{20, 1, 1, 3}, {24, 2, 0, 3}}},
+        ScanCase{"TextHitsInLinesLongerThanTheBuffer", "ab\nneedlezzzzzzzzzzzzzzzzzzzzzzzzzzzzzz\nneedle\n",
+                 "needle", T, false, true, 16, {{3, 1, 0, 6}, {40, 2, 0, 6}}},
+        ScanCase{"CaseInsensitiveTextAcrossReadsOfALongLine", std::string(20, 'x') + "NeEdLe" + std::string(20, 'y') + "needle",
+                 "needle", T, false, false, 16, {{20, 0, 20, 6}, {46, 0, 46, 6}}},
+        ScanCase{"RegexLinesLongerThanTheBuffer", "ab\n" + std::string(30, 'x') + "needle" + std::string(10, 'x') + "\nneedle",
+                 "ne+dle", T, true, true, 16, {{33, 1, 30, 6}, {50, 2, 0, 6}}},
         ScanCase{"StarGivesAOneByteHitAtEveryCharacter", "abc\n\nab", "z*", T, true, true, 30000,
                  {{0, 0, 0, 1}, {1, 0, 1, 1}, {2, 0, 2, 1}, {5, 2, 0, 1}, {6, 2, 1, 1}}},
         ScanCase{"EmptyLinesMatchAnchorsAlone", "a\n\nb\r\n\r\n", "^$", T, true, true, 30000,
@@ -217,7 +217,7 @@ TEST(SearchScanner, ScansOnlyAsFarAsAskedAndResumesWhereItStopped)
     EXPECT_EQ(partial.hits(), whole);
 }
 
-TEST(SearchScanner, AResumedBinaryScanCountsColumnsFromTheStartOfTheLine)
+TEST(SearchScanner, AResumedScanCountsColumnsFromTheStartOfTheLine)
 {
     // One line of 100 bytes read 32 at a time: every scan stops after the read of its hit,
     // so each later hit is found by a scan resumed in the middle of the line.
@@ -226,17 +226,61 @@ TEST(SearchScanner, AResumedBinaryScanCountsColumnsFromTheStartOfTheLine)
         line.replace(column, 2, "AB");
     testing::ScratchDir dir;
     const std::string path = dir.write("file", "x\n" + line + "\nAB");
-    TsearchScanner scanner(32);
-    ASSERT_TRUE(scanner.setSearch("41 42", kSearchBinary, false, true));
     const Hits expected{{7, 1, 5, 2}, {42, 1, 40, 2}, {77, 1, 75, 2}, {103, 2, 0, 2}};
 
-    ContextSlot slot;
-    for (std::size_t scans = 0; !slot.pContext || !slot.pContext->complete; ++scans) {
-        ASSERT_LT(scans, 10u);
-        ASSERT_EQ(scanner.scanFile(path, slot.pContext, true, 0), TsearchScanner::eSR_SCANNED);
+    struct Search {
+        const char* query;
+        int mode;
+        bool regex;
+        bool caseSensitive;
+    };
+    for (const Search& search : {Search{"41 42", kSearchBinary, false, true}, Search{"AB", kSearchText, false, true},
+                                 Search{"ab", kSearchText, false, false}, Search{"A+B", kSearchText, true, true}}) {
+        TsearchScanner scanner(32);
+        ASSERT_TRUE(scanner.setSearch(search.query, search.mode, search.regex, search.caseSensitive));
+        ContextSlot slot;
+        for (std::size_t scans = 0; !slot.pContext || !slot.pContext->complete; ++scans) {
+            ASSERT_LT(scans, 10u);
+            ASSERT_EQ(scanner.scanFile(path, slot.pContext, true, 0), TsearchScanner::eSR_SCANNED);
+        }
+        EXPECT_EQ(slot.hits(), expected) << search.query;
+        EXPECT_EQ(scanWhole(scanner, path), expected) << search.query;
     }
-    EXPECT_EQ(slot.hits(), expected);
-    EXPECT_EQ(scanWhole(scanner, path), expected);
+}
+
+TEST(SearchScanner, ARegexSkipsALineLongerThanItsLongestAndSaysSo)
+{
+    // The scanner holds lines of 64 bytes: lines of 6, 64, 65, 112 and 6 bytes.
+    const std::string lines[] = {"needle", std::string(58, '.') + "needle",
+                                 "needle" + std::string(53, '.') + "needle",
+                                 "needle" + std::string(100, '.') + "needle", "needle"};
+    testing::ScratchDir dir;
+    const std::string path = dir.write("file", lines[0] + "\n" + lines[1] + "\r\n" + lines[2] + "\n" +
+                                                   lines[3] + "\n" + lines[4]);
+    TsearchScanner scanner(16, 64);
+
+    ASSERT_TRUE(scanner.setSearch("ne+dle", kSearchText, true, true));
+    const Hits found{{0, 0, 0, 6}, {65, 1, 58, 6}, {252, 4, 0, 6}};
+    EXPECT_EQ(scanWhole(scanner, path), found);
+
+    // Scans that stop inside a long line skip the rest of it when they resume.
+    for (std::int64_t step = 1; step < 120; ++step) {
+        ContextSlot resumed;
+        for (std::int64_t target = step; !resumed.pContext || !resumed.pContext->complete; target += step) {
+            ASSERT_LT(target, 1000);
+            ASSERT_NE(scanner.scanFile(path, resumed.pContext, false, target), TsearchScanner::eSR_FAILED);
+        }
+        ASSERT_EQ(resumed.hits(), found) << "steps of " << step;
+        EXPECT_TRUE(resumed.pContext->lineTooLong);
+    }
+
+    // A plain text search has no such limit.
+    ASSERT_TRUE(scanner.setSearch("needle", kSearchText, false, true));
+    ContextSlot plain;
+    ASSERT_EQ(scanner.scanFile(path, plain.pContext, false, INT64_MAX), TsearchScanner::eSR_SCANNED);
+    EXPECT_EQ(plain.hits(), (Hits{{0, 0, 0, 6}, {65, 1, 58, 6}, {73, 2, 0, 6}, {132, 2, 59, 6}, {139, 3, 0, 6},
+                                  {245, 3, 106, 6}, {252, 4, 0, 6}}));
+    EXPECT_FALSE(plain.pContext->lineTooLong);
 }
 
 TEST(SearchScanner, OpensOnlyRegularFilesAndNeverBlocks)

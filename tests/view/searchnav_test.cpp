@@ -54,6 +54,22 @@ TEST_F(SearchNavigation, NextWalksTheHitsInLinesThenAnswersLastHit)
     EXPECT_TRUE(context->complete);
 }
 
+TEST_F(SearchNavigation, PastTheLastHitOfAFileWithALineTooLongTheAnswerSaysSo)
+{
+    // A hit, then a line longer than the scanner's 128 bytes, which may hold more.
+    const std::string path = dir.write("file", "top\na needle\n" + std::string(200, 'x') + "\n");
+    TsearchScanner lineScanner(64, 128);
+    ASSERT_TRUE(lineScanner.setSearch("ne+dle", kSearchText, true, true));
+    TsearchNavigator navigator(lineScanner, eSU_LINES);
+    const TsearchStepResult first = navigator.next(path, context, 0);
+    ASSERT_EQ(first.step, eSS_FOUND);
+    EXPECT_EQ(first.hit.line, 1);
+    const TsearchStepResult end = navigator.next(path, context, 1);
+    EXPECT_EQ(end.step, eSS_LINE_TOO_LONG);
+    EXPECT_EQ(end.message(), "Line too long to search in file.");
+    EXPECT_TRUE(context->complete);
+}
+
 TEST_F(SearchNavigation, NextInBytesTakesAHitAtTheBaseItself)
 {
     const std::string path = dir.write("file", fortyLines());
