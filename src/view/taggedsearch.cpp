@@ -49,6 +49,7 @@ void searchTaggedFiles(TcommandSite& site)
     }
     TsearchScanner& scanner = TsearchScanner::instance();
     int notSearched = 0;
+    int unsearchable = 0;  // files without a hit that still hold lines the search skipped
     {
         // The list stays as it is for the whole run. A few dozen times a second the file
         // being searched becomes the current one and the windows paint, so the user sees
@@ -66,6 +67,10 @@ void searchTaggedFiles(TcommandSite& site)
             }
             if (scanner.fileHoldsHit(*file))
                 continue;
+            if (file->pSearchContext && file->pSearchContext->lineTooLong) {
+                ++unsearchable;
+                continue;
+            }
             file->tagged = false;
             site.noteTagChange(*file, it.index());
         }
@@ -76,6 +81,12 @@ void searchTaggedFiles(TcommandSite& site)
     if (notSearched > 0) {
         messageBox(owner,
                    QStringLiteral("Search stopped: %1 tagged files were not searched.").arg(notSearched),
+                   QStringLiteral("Search Results"), eMI_INFORMATION);
+    }
+    if (unsearchable > 0) {
+        messageBox(owner,
+                   QStringLiteral("%1 tagged files could not be searched: a line is too long.")
+                       .arg(unsearchable),
                    QStringLiteral("Search Results"), eMI_INFORMATION);
     }
 }

@@ -4,6 +4,7 @@
 #include "app/commandtable.h"
 #include "browse/commands_support.h"
 #include "support/scriptedseam.h"
+#include "view/search.h"
 #include "view/searchdialog.h"
 
 #include <QApplication>
@@ -76,6 +77,24 @@ TEST_F(TaggedSearchTest, TaggedFilesWithoutAHitAreUntaggedAndTakenOffTheStatisti
     ASSERT_NE(hit->pSearchContext, nullptr);
     ASSERT_FALSE(hit->pSearchContext->empty());
     EXPECT_EQ(hit->pSearchContext->front().line, 1);
+}
+
+TEST_F(TaggedSearchTest, FilesWithALineTooLongForTheExpressionKeepTheirTagsAndAreCounted)
+{
+    const std::string tooLong(TsearchScanner::kLongestLine + 1, 'x');
+    tree.write("long.txt", tooLong + "\n");
+    tree.write("longhit.txt", tooLong + "\nneedle\n");
+    tree.write("miss.txt", "nothing to find here\n");
+    TdiskWindow& window = allTaggedOnTheRoot();
+    ASSERT_EQ(globals->regex, 1);
+
+    searchFor("ne+dle");
+    EXPECT_EQ(tagsShown(window), (std::vector<std::string>{"*long.txt", "*longhit.txt", "miss.txt"}));
+    EXPECT_EQ(info->taggedFiles, 2);
+    ASSERT_EQ(seam.messages().size(), 1u);
+    EXPECT_EQ(seam.messages()[0].text, "1 tagged files could not be searched: a line is too long.");
+    EXPECT_EQ(seam.messages()[0].caption, "Search Results");
+    EXPECT_EQ(seam.messages()[0].icon, eMI_INFORMATION);
 }
 
 TEST_F(TaggedSearchTest, FilesThatCannotBeReadAreUntagged)
