@@ -102,11 +102,16 @@ public:
     Tmatch find(std::size_t start) const;
 
 private:
+    struct TmatchStart {
+        std::int64_t position;
+        std::int64_t end;  // where the first match that the backtracking rules give ends
+    };
+
     const TRegexp* re;
     std::string_view text;
-    // For each position p of the text (and its end), where the first match that the
-    // backtracking rules give from p ends, or -1 when none starts there.
-    std::vector<std::int64_t> matchEnds;
+    // The positions of the text where a match starts, highest first. Only those are kept,
+    // so a long text costs memory by its matches, not by its length.
+    std::vector<TmatchStart> starts;
     // Per element during the sweep: the last match end of the two columns, and for
     // closures the best candidate of the current run.
     std::vector<std::int64_t> column;

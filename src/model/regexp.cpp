@@ -2,6 +2,7 @@
 #include "platform/ascii.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace corvane {
@@ -304,12 +305,19 @@ TRegexp::Tmatch TRegexp::find(std::string_view text, std::size_t start) const
 void TRegexp::Tmatcher::setText(std::string_view newText)
 {
     text = newText;
-    matchEnds.assign(text.size() + 1, -1);
+    // Room left by a text with many matches is not kept for the next one.
+    constexpr std::size_t kKeptStarts = 4096;
+    if (starts.capacity() > kKeptStarts)
+        std::vector<TmatchStart>().swap(starts);
+    starts.clear();
     if (!re->compiled || text.empty())
         return;
     const std::size_t first = re->elements.front().kind == Telement::eREK_BOL ? 1 : 0;
     sweep(re->elements, first, text, 0, column, nextColumn, runBest,
-          [&](std::size_t p, std::int64_t end) { matchEnds[p] = end; });
+          [&](std::size_t p, std::int64_t end) {
+              if (p < text.size() && end >= 0)
+                  starts.push_back(TmatchStart{static_cast<std::int64_t>(p), end});
+          });
 }
 
 TRegexp::Tmatch TRegexp::Tmatcher::find(std::size_t start) const
@@ -318,16 +326,18 @@ TRegexp::Tmatch TRegexp::Tmatcher::find(std::size_t start) const
         return {};
     if (text.empty())
         return matchesEmptyText(re->elements) ? makeMatch(0, 0) : Tmatch{};
-    if (re->elements.front().kind == Telement::eREK_BOL) {
-        if (start >= text.size() || matchEnds[start] < 0)
-            return {};
-        return makeMatch(start, matchEnds[start]);
-    }
-    for (std::size_t p = start; p < text.size(); ++p) {
-        if (matchEnds[p] >= 0)
-            return makeMatch(p, matchEnds[p]);
-    }
-    return {};
+    // The lowest position at or after start where a match starts: the last of those at
+    // or after it, the list being highest first.
+    const auto atOrAfter = std::partition_point(
+        starts.begin(), starts.end(),
+        [&](const TmatchStart& match) { return match.position >= static_cast<std::int64_t>(start); });
+    if (atOrAfter == starts.begin())
+        return {};
+    const TmatchStart& match = *std::prev(atOrAfter);
+    const bool anchored = re->elements.front().kind == Telement::eREK_BOL;
+    if (anchored && match.position != static_cast<std::int64_t>(start))
+        return {};
+    return makeMatch(static_cast<std::size_t>(match.position), match.end);
 }
 
 }  // namespace corvane
