@@ -296,7 +296,7 @@ public:
     std::optional<std::string> value(std::string_view section, std::string_view key);
     TprofileSection entries(std::string_view section);
     bool write(std::string_view section, std::string_view key, std::string_view value);
-    void beginBatch() { ++batches; }
+    void beginBatch();
     void endBatch();
 
 private:
@@ -305,6 +305,7 @@ private:
     };
 
     void refresh();
+    void load(TsettingsFileText text);
     bool flush();
     const Twrite* pendingWrite(std::string_view section, std::string_view key) const;
 
@@ -315,13 +316,34 @@ private:
     std::optional<TfileStamp> stamp;
     std::vector<Twrite> pending;
     int batches = 0;
+    bool checkedInBatch = false;  // the file was compared with the disk in this batch
 };
 
 void TprofileFile::refresh()
 {
-    if (loaded && settled && settingsFileStamp(path) == stamp)
+    // The reads and writes of one batch see the file as it was at the first of them.
+    if (loaded && batches > 0 && checkedInBatch)
         return;
+    checkedInBatch = batches > 0;
+    if (!loaded || settingsFileStamp(path) != stamp) {
+        load(readSettingsFile(path));
+        return;
+    }
+    if (settled)
+        return;
+    // Modified within the last moments: a change in the same tick of the file system's
+    // clock would not have moved the stamp, so the bytes tell.
     TsettingsFileText text = readSettingsFile(path);
+    if (text.state == TsettingsFileState::readable && text.contents == document.text()) {
+        stamp = text.stamp;
+        settled = text.settled;
+        return;
+    }
+    load(std::move(text));
+}
+
+void TprofileFile::load(TsettingsFileText text)
+{
     const bool readable = text.state == TsettingsFileState::readable;
     document.parse(readable ? std::move(text.contents) : std::string());
     stamp = text.state == TsettingsFileState::absent ? std::nullopt
@@ -373,6 +395,12 @@ bool TprofileFile::write(std::string_view section, std::string_view key, std::st
     return batches > 0 || flush();
 }
 
+void TprofileFile::beginBatch()
+{
+    if (batches++ == 0)
+        checkedInBatch = false;
+}
+
 void TprofileFile::endBatch()
 {
     if (--batches == 0)
@@ -395,7 +423,7 @@ bool TprofileFile::flush()
     }
     stamp = written;
     // Another change within the same tick of the file system's clock would not show in
-    // the stamp, so the next use reads the file once more.
+    // the stamp, so the next use compares the file's bytes once more.
     settled = false;
     return true;
 }

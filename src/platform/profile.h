@@ -55,9 +55,9 @@ bool writeProfileString(const std::string& section, const std::string& key,
 bool writeProfileInt(const std::string& section, const std::string& key, std::int32_t value,
                      const std::string& file);
 
-// While a batch of a file lives, keys written to that file are held in memory (and read
-// back as written); when the last batch of it ends they reach the file together, in one
-// replacement of it.
+// While a batch of a file lives, its keys are read from the file as it was at the first
+// read of the batch, and keys written to it are held in memory (and read back as written);
+// when the last batch of it ends they reach the file together, in one replacement of it.
 class TprofileBatch {
 public:
     explicit TprofileBatch(std::string file);

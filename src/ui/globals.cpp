@@ -177,6 +177,7 @@ void Tglobals::rebuildGlyphs()
 
 void Tglobals::readSettings()
 {
+    const TprofileBatch batch(iniPath());
     for (const Tsetting& setting : kSettings)
         this->*setting.value = getProfileInt(setting.section, setting.key, setting.defaultValue);
 }

@@ -86,6 +86,19 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"0012", 12}, IntCase{"99999999999", INT_MAX},
                       IntCase{"-99999999999", INT_MIN}));
 
+TEST(ProfileRead, AFileRewrittenAtOnceWithTheSameSizeIsReadAgain)
+{
+    // The second write may fall in the same tick of the file system's clock as the first.
+    ScratchDir dir;
+    const std::string file = dir.write("corvane.ini", "[S]\nA=1\n");
+    EXPECT_EQ(getProfileString("S", "A", "", file), "1");
+    dir.write("corvane.ini", "[S]\nA=2\n");
+    EXPECT_EQ(getProfileString("S", "A", "", file), "2");
+    ASSERT_TRUE(writeProfileString("S", "B", "3", file));
+    dir.write("corvane.ini", "[S]\nA=4\nB=3\n");
+    EXPECT_EQ(getProfileString("S", "A", "", file), "4");
+}
+
 TEST(ProfileString, IsCutAt511BytesWithoutSplittingACharacter)
 {
     ScratchDir dir;

@@ -319,6 +319,18 @@ TEST_F(SettingsFiles, ALargeIniIsReadOnceAndWrittenInOneReplacement)
     EXPECT_EQ(dir.read("settings/corvane.ini"), largeIniAfterExit());
 }
 
+TEST_F(SettingsFiles, AnIniWrittenJustBeforeTheStartIsReadOnceAtTheStart)
+{
+    // As after a quick restart: the file's stamp cannot yet tell a further change.
+    const std::string folder = dir.file("settings");
+    dir.write("settings/corvane.ini", "[Global]\nShowHints=1\nFileDisplay=1\n");
+    FolderEvents events(folder);
+    auto globals = std::make_unique<Tglobals>(folder);
+    EXPECT_EQ(globals->showHints, 1);
+    EXPECT_EQ(globals->fileDisplay, 1);
+    EXPECT_EQ(events.take("corvane.ini").reads, 1);
+}
+
 TEST_F(SettingsFiles, AnEditMadeByHandWhileTheProgramRunsIsKept)
 {
     const std::string folder = dir.file("settings");
