@@ -24,13 +24,16 @@ seeds=$(mktemp -d)
 trap 'rm -rf "$seeds"' EXIT
 make_seeds() {
     local im=convert-im6.q16
-    mkdir -p "$seeds/gif" "$seeds/imglib"
+    mkdir -p "$seeds/gif" "$seeds/imglib" "$seeds/icon"
     $im -size 8x8 pattern:checkerboard -colors 2 "$seeds/gif/checker.gif"
     $im -size 16x9 -seed 1 plasma:fractal +dither -colors 16 -interlace GIF "$seeds/gif/interlaced.gif"
     $im -size 23x17 -seed 2 plasma:fractal +dither -colors 200 "$seeds/gif/colours.gif"
     $im -size 12x12 xc:white -fill red -draw 'circle 6,6 6,2' -transparent white "$seeds/gif/transparent.gif"
     $im -size 10x10 xc:red xc:blue "$seeds/gif/frames.gif"
     cp "$seeds"/gif/*.gif "$seeds/imglib/"
+    $im -size 16x16 pattern:checkerboard -colors 2 "$seeds/icon/checker.ico"
+    $im -size 32x32 -seed 4 plasma:fractal +dither -colors 16 "$seeds/icon/sixteen.ico"
+    $im -size 32x32 pattern:gray50 -colors 2 "$seeds/icon/grey.cur" 2>/dev/null || true
     local format
     for format in png bmp jpg tif webp tga ico pbm pgm ppm xbm xpm wbmp; do
         $im -size 9x7 -seed 3 plasma:fractal "$seeds/imglib/seed.$format" 2>/dev/null || true
@@ -39,7 +42,7 @@ make_seeds() {
 make_seeds
 
 status=0
-for target in gif imglib; do
+for target in gif icon imglib; do
     fuzzer=$build/${target}_fuzzer
     kept=$root/tests/fixtures/fuzz/$target
     corpus=$build/corpus/$target

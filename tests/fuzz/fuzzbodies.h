@@ -5,10 +5,13 @@
 // tests/fixtures/fuzz, so a fault found once stays found.
 
 #include "view/gif.h"
+#include "view/iconfile.h"
 #include "view/imglib.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -75,6 +78,47 @@ inline std::uint32_t runReadFileIntoDib(std::span<const std::uint8_t> bytes, con
     std::uint32_t sum = checksum(dib);
     if (static_cast<std::int64_t>(dib.width()) * dib.height() <= 64 * 64)
         sum += checksum(ReduceDIB(dib, 16, 1));
+    return sum;
+}
+
+// Bytes in memory that end the run when a reader asks for any byte past their end: the
+// icon and cursor readers check every offset and size against the length first.
+class TboundedBytes final : public TpictureBytes {
+public:
+    explicit TboundedBytes(std::span<const std::uint8_t> bytes) : bytes(bytes) {}
+    std::int64_t size() const override { return static_cast<std::int64_t>(bytes.size()); }
+    bool readAt(std::int64_t offset, void* buffer, std::size_t count) override
+    {
+        if (offset < 0 || offset > size() || count > bytes.size() - static_cast<std::size_t>(offset)) {
+            std::fprintf(stderr, "read of %zu bytes at %lld past the end (%zu bytes)\n", count,
+                         static_cast<long long>(offset), bytes.size());
+            std::abort();
+        }
+        std::memcpy(buffer, bytes.data() + offset, count);
+        return true;
+    }
+
+private:
+    std::span<const std::uint8_t> bytes;
+};
+
+// The icon reader on displays of 2, 16 and many colours, the cursor reader on square and
+// wide pixels, and the composing of what they take.
+inline std::uint32_t runIconReaders(std::span<const std::uint8_t> bytes)
+{
+    TboundedBytes source(bytes);
+    std::uint32_t sum = 0;
+    for (const int depth : {1, 4, 24}) {
+        TiconPicture picture;
+        if (readIconFile(source, depth, picture) == TiconResult::eIR_TAKEN)
+            sum += checksum(picture.colour) + checksum(picture.mask) +
+                   checksum(composeIconPicture(picture, {1, 2, 3}, false));
+    }
+    for (const double dotsPerInchX : {96.0, 192.0}) {
+        TiconPicture picture;
+        if (readCursorFile(source, dotsPerInchX, 96.0, picture) == TiconResult::eIR_TAKEN)
+            sum += checksum(picture.colour) + checksum(composeIconPicture(picture, {200, 100, 50}, true));
+    }
     return sum;
 }
 

@@ -1,0 +1,178 @@
+#include "view/bitmapwnd.h"
+
+#include "view/dibutil.h"
+
+#include <QPainter>
+#include <QPaintEvent>
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+constexpr int kBorderWidth = 4;
+const QColor kLightCyan(0, 255, 255);
+const QColor kLightBlue(0, 0, 255);
+
+QColor qColour(TdibColour colour) { return QColor(colour.red, colour.green, colour.blue); }
+}  // namespace
+
+TbitmapWindow::TbitmapWindow(QWidget* parent) : TpanWindow(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    enablePanning(true);
+}
+
+void TbitmapWindow::setPicture(TpackedDib picture)
+{
+    dib = std::move(picture);
+    // Drawn as 32-bit pixels, so no paint converts the picture again.
+    image = dibToImage(dib);
+    if (!image.isNull() && image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    pictureChanged();
+}
+
+void TbitmapWindow::setStretch(bool stretch)
+{
+    if (stretch == stretched)
+        return;
+    stretched = stretch;
+    pictureChanged();
+}
+
+void TbitmapWindow::setBorder(bool border)
+{
+    bordered = border;
+    update();
+}
+
+void TbitmapWindow::setBackground(TdibColour colour)
+{
+    backgroundColour = colour;
+    update();
+}
+
+void TbitmapWindow::pictureChanged()
+{
+    deviceBitmap.reset();
+    centreNext = true;
+    refreshPanCursor();
+    update();
+}
+
+bool TbitmapWindow::pannable() const
+{
+    return !stretched && !image.isNull() && (image.width() > width() || image.height() > height());
+}
+
+bool TbitmapWindow::canPan() const { return pannable(); }
+
+void TbitmapWindow::settleOrigin() const
+{
+    if (!centreNext)
+        return;
+    centreNext = false;
+    origin = QPoint((width() - image.width()) / 2, (height() - image.height()) / 2);
+}
+
+QPoint TbitmapWindow::pictureOrigin() const { return pictureRect().topLeft(); }
+
+QRect TbitmapWindow::pictureRect() const
+{
+    if (image.isNull())
+        return {};
+    if (pannable()) {
+        settleOrigin();
+        return QRect(origin, image.size());
+    }
+    QSize size = image.size();
+    if (stretched) {
+        // The aspect is kept: the height fills the window unless the width then would not fit.
+        const std::int64_t pictureWidth = image.width();
+        const std::int64_t pictureHeight = image.height();
+        std::int64_t fitWidth = pictureWidth * height() / pictureHeight;
+        std::int64_t fitHeight = height();
+        if (fitWidth > width()) {
+            fitWidth = width();
+            fitHeight = pictureHeight * width() / pictureWidth;
+        }
+        size = QSize(int(fitWidth), int(fitHeight));
+    }
+    return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+}
+
+TpanLimits TbitmapWindow::panLimits() const
+{
+    if (!pannable())
+        return {};
+    settleOrigin();
+    TpanLimits limits;
+    if (image.width() > width()) {
+        limits.left = origin.x() + image.width() - width();
+        limits.right = -origin.x();
+    }
+    if (image.height() > height()) {
+        limits.up = origin.y() + image.height() - height();
+        limits.down = -origin.y();
+    }
+    return limits;
+}
+
+void TbitmapWindow::panBy(int dx, int dy)
+{
+    if (!pannable())
+        return;
+    settleOrigin();
+    const QPoint before = origin;
+    // A dimension in which the picture fits does not move; in the others the picture
+    // still covers the window afterwards.
+    if (image.width() > width())
+        origin.setX(int(std::clamp<std::int64_t>(std::int64_t{origin.x()} + dx, width() - image.width(), 0)));
+    if (image.height() > height())
+        origin.setY(int(std::clamp<std::int64_t>(std::int64_t{origin.y()} + dy, height() - image.height(), 0)));
+    if (origin != before)
+        update();
+}
+
+void TbitmapWindow::resizeEvent(QResizeEvent* event)
+{
+    TpanWindow::resizeEvent(event);
+    centreNext = true;
+    refreshPanCursor();
+}
+
+void TbitmapWindow::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), qColour(backgroundColour));
+    if (image.isNull())
+        return;
+    const QRect target = pictureRect();
+    if (pannable()) {
+        // Drawn from a device bitmap made once: panning only moves it.
+        if (!deviceBitmap)
+            deviceBitmap = QPixmap::fromImage(image);
+        painter.drawPixmap(target.topLeft(), *deviceBitmap);
+    } else {
+        // Stretching drops or repeats whole pixels, without blending.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(target, image);
+    }
+    if (bordered)
+        drawBorder(painter, target);
+}
+
+void TbitmapWindow::drawBorder(QPainter& painter, const QRect& around) const
+{
+    // Four one-pixel frames just outside the picture: two light blue next to it, then two
+    // light cyan.
+    for (int ring = 1; ring <= kBorderWidth; ++ring) {
+        painter.setPen(ring <= kBorderWidth / 2 ? kLightBlue : kLightCyan);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(around.adjusted(-ring, -ring, ring - 1, ring - 1));
+    }
+}
+
+}  // namespace corvane
