@@ -28,8 +28,7 @@
 #include "model/fileent.h"
 #include "model/filelist.h"
 #include "ui/globals.h"
-#include "ui/keylayer.h"
-#include "ui/messages.h"
+#include "offscreensession.h"
 #include "workload.h"
 
 namespace corvane::bench {
@@ -58,14 +57,6 @@ std::unique_ptr<Tdisk> diskWithFiles(long count)
     return disk;
 }
 
-void press(int key, const QString& text = {}, Qt::KeyboardModifiers modifiers = {})
-{
-    QWidget* focus = QApplication::focusWidget();
-    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
-    QCoreApplication::sendEvent(focus, &event);
-    QApplication::processEvents();
-}
-
 // Milliseconds per key of `keys` presses of the given keys by turns.
 double timeKeys(const std::vector<std::pair<int, QString>>& cycle,
                 Qt::KeyboardModifiers modifiers = {})
@@ -73,7 +64,7 @@ double timeKeys(const std::vector<std::pair<int, QString>>& cycle,
     const auto start = std::chrono::steady_clock::now();
     for (int key = 0; key < kKeys; ++key) {
         const auto& [code, text] = cycle[static_cast<std::size_t>(key) % cycle.size()];
-        press(code, text, modifiers);
+        pressKey(code, text, modifiers);
     }
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count() / kKeys;
@@ -90,7 +81,7 @@ TdiskWindow* fileModeWindow(QWidget& host, Tdisk& disk, const QRect& area, const
     window->show();
     window->activate();
     QApplication::processEvents();
-    press(Qt::Key_Return, QStringLiteral("\r"));
+    pressKey(Qt::Key_Return, QStringLiteral("\r"));
     return window;
 }
 
@@ -147,8 +138,8 @@ int runTagKeys(Tglobals& globals, Tdisk& disk, long count)
         host.resize(1400, 700);
         host.show();
         TdiskWindow* other = fileModeWindow(host, disk, QRect(700, 0, 700, 700), "");
-        press(Qt::Key_Escape);
-        press(Qt::Key_S, QStringLiteral("S"), Qt::ShiftModifier);  // every file of the disk
+        pressKey(Qt::Key_Escape);
+        pressKey(Qt::Key_S, QStringLiteral("S"), Qt::ShiftModifier);  // every file of the disk
         if (!other->inFileMode() || other->showAll == 0) {
             std::fprintf(stderr, "keys: the other pane did not list the whole disk\n");
             return 1;
@@ -177,26 +168,12 @@ int runKeys(const std::vector<std::string>& args)
         return 2;
     const bool tagging = args.size() == 2;
 
-    static int argc = 3;
-    static char name[] = "corvane-bench";
-    static char platformFlag[] = "-platform";
-    static char platform[] = "offscreen";
-    static char* argv[] = {name, platformFlag, platform, nullptr};
-    QApplication application(argc, argv);
-    registerMessages();
-    installKeyLayer();
-
-    std::string settings = (std::filesystem::temp_directory_path() / "corvane-bench-XXXXXX").string();
-    if (mkdtemp(settings.data()) == nullptr)
+    ToffscreenSession session;
+    if (!session.ready())
         return 1;
-    int status = 0;
-    {
-        Tglobals globals(settings);
-        std::unique_ptr<Tdisk> disk = diskWithFiles(count);
-        status = tagging ? runTagKeys(globals, *disk, count) : runCursorKeys(*disk, count);
-    }
-    std::filesystem::remove_all(settings);
-    return status;
+    Tglobals globals(session.settings());
+    std::unique_ptr<Tdisk> disk = diskWithFiles(count);
+    return tagging ? runTagKeys(globals, *disk, count) : runCursorKeys(*disk, count);
 }
 
 }  // namespace

@@ -21,10 +21,9 @@
 #include "model/filelist.h"
 #include "ui/dialogs.h"
 #include "ui/globals.h"
-#include "ui/keylayer.h"
-#include "ui/messages.h"
 #include "ui/simplecombo.h"
 #include "view/searchdialog.h"
+#include "offscreensession.h"
 #include "workload.h"
 
 namespace corvane::bench {
@@ -55,13 +54,6 @@ private:
     TdialogSeam* previous = nullptr;
 };
 
-void press(int key, const QString& text, Qt::KeyboardModifiers modifiers)
-{
-    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
-    QCoreApplication::sendEvent(QApplication::focusWidget(), &event);
-    QApplication::processEvents();
-}
-
 int countTagged(TfileList& list)
 {
     int tagged = 0;
@@ -76,53 +68,41 @@ int runSearchTagged(const std::vector<std::string>& args)
         std::fprintf(stderr, "usage: corvane-bench searchtagged DIR QUERY\n");
         return 2;
     }
-    static int argc = 3;
-    static char name[] = "corvane-bench";
-    static char platformFlag[] = "-platform";
-    static char platform[] = "offscreen";
-    static char* argv[] = {name, platformFlag, platform, nullptr};
-    QApplication application(argc, argv);
-    registerMessages();
-    installKeyLayer();
-
-    std::string settings = (std::filesystem::temp_directory_path() / "corvane-bench-XXXXXX").string();
-    if (mkdtemp(settings.data()) == nullptr)
+    ToffscreenSession session;
+    if (!session.ready())
         return 1;
-    int status = 0;
-    {
-        Tglobals globals(settings);
-        globals.regex = 0;
-        globals.caseSensitive = 1;
-        fillCommandTable(globals.commands);
-        Tdisk disk(2, std::filesystem::absolute(args[0]).string());
-        if (disk.log(0x6) != 1) {
-            std::fprintf(stderr, "searchtagged: cannot log %s\n", args[0].c_str());
-            return 1;
-        }
-        QWidget host;
-        host.resize(1000, 700);
-        auto* window = new TdiskWindow(&host, &disk);
-        window->setGeometry(host.rect());
-        host.show();
-        window->activate();
-        QApplication::processEvents();
-        press(Qt::Key_S, QStringLiteral("S"), Qt::ShiftModifier);
-        press(Qt::Key_T, {}, Qt::ControlModifier);
-        const int files = countTagged(window->fileList);
-        if (!window->inFileMode() || files == 0) {
-            std::fprintf(stderr, "searchtagged: no files to search in %s\n", args[0].c_str());
-            status = 1;
-        } else {
-            TqueryAnswer answer(QString::fromStdString(args[1]));
-            const auto start = std::chrono::steady_clock::now();
-            press(Qt::Key_S, {}, Qt::ControlModifier);
-            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-            std::printf("files=%d untagged=%d seconds=%.3f\n", files,
-                        files - countTagged(window->fileList), elapsed.count());
-        }
-        delete window;
+    Tglobals globals(session.settings());
+    globals.regex = 0;
+    globals.caseSensitive = 1;
+    fillCommandTable(globals.commands);
+    Tdisk disk(2, std::filesystem::absolute(args[0]).string());
+    if (disk.log(0x6) != 1) {
+        std::fprintf(stderr, "searchtagged: cannot log %s\n", args[0].c_str());
+        return 1;
     }
-    std::filesystem::remove_all(settings);
+    QWidget host;
+    host.resize(1000, 700);
+    auto* window = new TdiskWindow(&host, &disk);
+    window->setGeometry(host.rect());
+    host.show();
+    window->activate();
+    QApplication::processEvents();
+    pressKey(Qt::Key_S, QStringLiteral("S"), Qt::ShiftModifier);
+    pressKey(Qt::Key_T, {}, Qt::ControlModifier);
+    const int files = countTagged(window->fileList);
+    int status = 0;
+    if (!window->inFileMode() || files == 0) {
+        std::fprintf(stderr, "searchtagged: no files to search in %s\n", args[0].c_str());
+        status = 1;
+    } else {
+        TqueryAnswer answer(QString::fromStdString(args[1]));
+        const auto start = std::chrono::steady_clock::now();
+        pressKey(Qt::Key_S, {}, Qt::ControlModifier);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        std::printf("files=%d untagged=%d seconds=%.3f\n", files,
+                    files - countTagged(window->fileList), elapsed.count());
+    }
+    delete window;
     return status;
 }
 
