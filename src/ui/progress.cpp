@@ -304,6 +304,8 @@ void Tprogress::setBytes(std::uint64_t done, std::uint64_t total)
     state->bytesTotal = total;
 }
 
+bool Tprogress::refreshDue() const { return now() >= nextRefresh; }
+
 bool Tprogress::poll()
 {
     const std::int64_t time = now();

@@ -106,6 +106,9 @@ public:
 
     // Once per item: refreshes the window when due. Returns false once a stop was requested.
     bool poll();
+    // Whether the next poll refreshes: a loop that shows its progress in its own windows
+    // too (the current file moving) updates them only then.
+    bool refreshDue() const;
 
     bool stopRequested() const { return stopping; }
     // What Cancel and Esc do; callers and tests may ask for it too.

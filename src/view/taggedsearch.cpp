@@ -7,7 +7,8 @@
 #include "ui/dialogs.h"
 #include "ui/globals.h"
 #include "ui/hourglass.h"
-#include "ui/pacedloop.h"
+#include "ui/nametext.h"
+#include "ui/progress.h"
 #include "view/search.h"
 #include "view/searchdialog.h"
 
@@ -51,20 +52,31 @@ void searchTaggedFiles(TcommandSite& site)
     int notSearched = 0;
     int unsearchable = 0;  // files without a hit that still hold lines the search skipped
     {
-        // The list stays as it is for the whole run. A few dozen times a second the file
+        // The list stays as it is for the whole run. At each refresh of the progress (a
+        // few dozen times a second, once the search has run for half a second) the file
         // being searched becomes the current one and the windows paint, so the user sees
-        // how far the search has come; Esc stops it before the next file.
-        TpacedLoop pace;
+        // how far the search has come; Esc or Cancel stop it before the next file.
         TfileListIter it(site.shownFiles());
-        for (; it; ++it) {
+        int total = 0;
+        for (; it; ++it)
+            total += it.current()->tagged ? 1 : 0;
+        int searched = 0;
+        QString current;
+        Tprogress progress(owner, QStringLiteral("Search"));
+        progress.setText(0, [&] { return QStringLiteral("Searching '") + current + QStringLiteral("'"); });
+        progress.setText(1, [&] { return QStringLiteral("%1 of %2 tagged files").arg(searched).arg(total); });
+        for (it.restart(); it; ++it) {
             TfileEntry* file = it.current();
             if (!file->tagged)
                 continue;
-            if (pace.due()) {
+            if (progress.refreshDue()) {
                 site.makeCurrent(it.index());
-                if (pace.run())
-                    break;
+                current = nameText(file->fullPath());
+                progress.setItems(searched, total);
             }
+            if (!progress.poll())
+                break;
+            ++searched;
             if (scanner.fileHoldsHit(*file))
                 continue;
             if (file->pSearchContext && file->pSearchContext->lineTooLong) {
@@ -74,8 +86,7 @@ void searchTaggedFiles(TcommandSite& site)
             file->tagged = false;
             site.noteTagChange(*file, it.index());
         }
-        for (; it; ++it)
-            notSearched += it.current()->tagged ? 1 : 0;
+        notSearched = total - searched;
     }
     site.makeCurrent(0);
     if (notSearched > 0) {

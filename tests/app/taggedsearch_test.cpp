@@ -3,7 +3,9 @@
 
 #include "app/commandtable.h"
 #include "browse/commands_support.h"
+#include "support/keysender.h"
 #include "support/scriptedseam.h"
+#include "ui/progress.h"
 #include "view/search.h"
 #include "view/searchdialog.h"
 
@@ -12,6 +14,7 @@
 #include <QRadioButton>
 
 #include <filesystem>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -51,6 +54,29 @@ protected:
     }
 
     TscriptedSeam seam;
+};
+
+// A clock for the progress window that makes every poll a second later than the one before,
+// so the window is up from the first file on; once it is up, `whileUp` runs once.
+class TlongSearch {
+public:
+    explicit TlongSearch(std::function<void(Tprogress&)> whileUp)
+        : previous(setProgressClock([this, whileUp] {
+              Tprogress* progress = Tprogress::current();
+              if (!ran && progress != nullptr && progress->isShown()) {
+                  ran = true;
+                  whileUp(*progress);
+              }
+              return time += 1000;
+          }))
+    {
+    }
+    ~TlongSearch() { setProgressClock(previous); }
+
+private:
+    std::int64_t time = 0;
+    bool ran = false;
+    TprogressClock previous;
 };
 
 TEST_F(TaggedSearchTest, TaggedFilesWithoutAHitAreUntaggedAndTakenOffTheStatistics)
@@ -132,33 +158,36 @@ TEST_F(TaggedSearchTest, TheOtherPaneRepaintsTheTagsItKeepsItsList)
     EXPECT_EQ(other.seenMarks, disk->marksStamp);
 }
 
-TEST_F(TaggedSearchTest, EscStopsTheSearchAndTheFilesNotSearchedKeepTheirTags)
+TEST_F(TaggedSearchTest, EscInTheProgressWindowStopsTheSearchAndTheRestKeepTheirTags)
 {
     for (const char* name : {"a.txt", "b.txt", "c.txt"})
         tree.write(name, "nothing here");
     TdiskWindow& window = allTaggedOnTheRoot();
-    // Pressed as the search starts.
-    QCoreApplication::postEvent(window.files(),
-                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    // A search that runs long: the progress window is up from the first file on, and Esc
+    // is pressed in it while the first file is searched.
+    TlongSearch slow([](Tprogress& progress) { test::sendKey(*progress.window(), Qt::Key_Escape); });
 
     searchFor("needle");
-    EXPECT_EQ(tagsShown(window), (std::vector<std::string>{"*a.txt", "*b.txt", "*c.txt"}));
+    EXPECT_EQ(tagsShown(window), (std::vector<std::string>{"a.txt", "*b.txt", "*c.txt"}));
     ASSERT_EQ(seam.messages().size(), 1u);
-    EXPECT_EQ(seam.messages()[0].text, "Search stopped: 3 tagged files were not searched.");
+    EXPECT_EQ(seam.messages()[0].text, "Search stopped: 2 tagged files were not searched.");
     EXPECT_EQ(seam.messages()[0].caption, "Search Results");
     EXPECT_EQ(seam.messages()[0].icon, eMI_INFORMATION);
     EXPECT_TRUE(window.inFileMode());  // the Esc went to the search, not to the window
-    EXPECT_EQ(info->taggedFiles, 3);
+    EXPECT_EQ(info->taggedFiles, 2);
+    EXPECT_EQ(window.files()->currentLine(), 0);
 }
 
-TEST_F(TaggedSearchTest, OtherKeysPressedDuringTheSearchAreNotCommands)
+TEST_F(TaggedSearchTest, KeysForTheWindowsWhileTheProgressIsUpAreNotCommands)
 {
     tree.write("a.txt", "needle");
     tree.write("b.txt", "needle");
     TdiskWindow& window = allTaggedOnTheRoot();
-    for (int key : {Qt::Key_U, Qt::Key_U})
-        QCoreApplication::postEvent(window.files(),
-                                    new QKeyEvent(QEvent::KeyPress, key, Qt::ShiftModifier, "U"));
+    TlongSearch slow([&window](Tprogress&) {
+        for (int i = 0; i < 2; ++i)
+            QCoreApplication::postEvent(window.files(), new QKeyEvent(QEvent::KeyPress, Qt::Key_U,
+                                                                      Qt::ShiftModifier, "U"));
+    });
 
     searchFor("needle");
     QApplication::processEvents();
