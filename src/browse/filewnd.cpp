@@ -308,7 +308,9 @@ const std::vector<TfileWindow::TkeyBinding>& TfileWindow::keyMap()
 {
     using W = TfileWindow;
     // Lower-case letters and digits jump to the next file of that first character
-    // (jumpTo); every other key not listed here is ignored.
+    // (jumpTo); every other key not listed here is ignored. The operations on the current
+    // file do not run while the list is empty; those on the tagged files do, and say that
+    // nothing is tagged.
     static const std::vector<TkeyBinding> map = {
         {keyDown(eVK_UP), [](W& w) { w.select(w.currentIndex - 1); }},
         {keyDown(eVK_DOWN), [](W& w) { w.select(w.currentIndex + 1); }},
@@ -316,39 +318,44 @@ const std::vector<TfileWindow::TkeyBinding>& TfileWindow::keyMap()
         {keyDown(eVK_NEXT), [](W& w) { w.select(w.currentIndex + std::max(1, w.pageLines - 1)); }},
         {keyDown(eVK_HOME), [](W& w) { w.select(0); }},
         {keyDown(eVK_END), [](W& w) { w.select(w.count() - 1); }},
-        {keyDown(eVK_F6), eCMD_COMPARE_FILE},
-        {typed('A'), eCMD_SET_ATTRIBUTES},
-        {typed('O'), eCMD_OPEN_FILE},
-        {typed('R'), eCMD_RENAME_FILE},
+        {keyDown(eVK_F6), eCMD_COMPARE_FILE, eKT_CURRENT_FILE},
+        {typed('A'), eCMD_SET_ATTRIBUTES, eKT_CURRENT_FILE},
+        {typed('O'), eCMD_OPEN_FILE, eKT_CURRENT_FILE},
+        {typed('R'), eCMD_RENAME_FILE, eKT_CURRENT_FILE},
         {typed('T'), [](W& w) { w.tagAndStep(true); }},
         {typed('U'), [](W& w) { w.tagAndStep(false); }},
-        {ctrlLetter('A'), eCMD_SET_TAGGED_ATTRIBUTES},
-        {ctrlLetter('S'), eCMD_SEARCH_TAGGED},
+        {ctrlLetter('A'), eCMD_SET_TAGGED_ATTRIBUTES, eKT_TAGGED_FILES},
+        {ctrlLetter('S'), eCMD_SEARCH_TAGGED, eKT_TAGGED_FILES},
         {ctrlLetter('T'), [](W& w) { w.tagAll(true); }},
         {ctrlLetter('U'), [](W& w) { w.tagAll(false); }},
     };
     return map;
 }
 
-void TfileWindow::runKey(const TkeyMsg& msg)
+bool TfileWindow::runKey(const TkeyMsg& msg)
 {
     for (const TkeyBinding& binding : keyMap()) {
         if (!binding.chord.matches(msg))
             continue;
         if (binding.own != nullptr)
             binding.own(*this);
-        else if (diskWindow != nullptr)
+        else if (diskWindow != nullptr && (binding.target != eKT_CURRENT_FILE || count() > 0))
             diskWindow->runCommand(binding.command);
-        return;
+        return true;
     }
+    return false;
 }
 
 void TfileWindow::EvKeyDown(const TkeyMsg& msg) { runKey(msg); }
 
 void TfileWindow::EvChar(const TkeyMsg& msg)
 {
+    // The order of the tests: a lower-case letter or a digit jumps; with Ctrl held, only
+    // the control codes of the key map are commands (Ctrl-A, Ctrl-S, Ctrl-T, Ctrl-U);
+    // without, only its capital letters ("A", "O", "R", "T", "U"). Every other character
+    // is ignored: no binding matches it.
     const std::uint32_t key = msg.key;
-    if (!msg.ctrl && ((key >= 'a' && key <= 'z') || (key >= '0' && key <= '9'))) {
+    if ((key >= 'a' && key <= 'z') || (key >= '0' && key <= '9')) {
         jumpTo(static_cast<char>(key));
         return;
     }

@@ -13,7 +13,9 @@
 // its own commands that tag and untag files ("T" and "U" on the current file, stepping
 // down; Ctrl-T and Ctrl-U on the whole list), and the operations of the command table
 // (ui/commands.h) that act on the current file or the tagged files ("A", "O", "R", F6,
-// Ctrl-A, Ctrl-S), which run with the disk window as their site.
+// Ctrl-A, Ctrl-S), which run with the disk window as their site. With an empty list the
+// commands on the current file do nothing, and those on the tagged files say that no file
+// is tagged.
 
 #include "ui/commands.h"
 #include "ui/window.h"
@@ -96,19 +98,25 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // What an operation of the command table acts on: the current file (it does not run
+    // while the list is empty) or the tagged files (it runs and reports that none is).
+    enum TkeyTarget : std::int32_t { eKT_CURRENT_FILE, eKT_TAGGED_FILES };
     // One key of the key map: a command of the window itself or an operation of the
     // command table.
     struct TkeyBinding {
-        constexpr TkeyBinding(TkeyChord chord, void (*own)(TfileWindow&)) : chord(chord), own(own) {}
-        constexpr TkeyBinding(TkeyChord chord, Tcommand command) : chord(chord), command(command)
+        TkeyBinding(TkeyChord chord, void (*own)(TfileWindow&)) : chord(chord), own(own) {}
+        TkeyBinding(TkeyChord chord, Tcommand command, TkeyTarget target)
+            : chord(chord), command(command), target(target)
         {
         }
         TkeyChord chord;
         void (*own)(TfileWindow&) = nullptr;
         Tcommand command = eCMD_COUNT;
+        TkeyTarget target = eKT_CURRENT_FILE;
     };
     static const std::vector<TkeyBinding>& keyMap();
-    void runKey(const TkeyMsg& msg);
+    // Runs the binding of the key, if any; true when there was one.
+    bool runKey(const TkeyMsg& msg);
 
     int count() const;
     int wholeLines() const;

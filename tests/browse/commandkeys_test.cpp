@@ -92,6 +92,58 @@ TEST_F(CommandKeysTest, EachCommandKeyRunsItsEntryOnTheWindowInItsMode)
     EXPECT_TRUE(window.inFileMode());
 }
 
+TEST_F(CommandKeysTest, WithAnEmptyListOnlyTheCommandsOnTheTaggedFilesRun)
+{
+    tree.write("a.txt", "a");
+    TdiskWindow& window = open(&logDisk(0x3));
+    showWithFocus(window);
+    enter();
+    ASSERT_TRUE(window.inFileMode());
+    {
+        TlistLock write(window.shownFiles(), eSLT_WRITE);
+        window.shownFiles().flush();
+    }
+    window.files()->setNotice(TfileWindow::eFN_EMPTY, false);
+    recordEveryCommand();
+
+    for (char letter : {'A', 'O', 'R', 'T', 'U'})
+        type(letter);
+    press(Qt::Key_F6);
+    for (char letter : {'A', 'S', 'T', 'U'})
+        ctrl(letter);
+    // Ctrl-A and Ctrl-S go on to say that no file is tagged.
+    EXPECT_EQ(runs, (std::vector<Tran>{{eCMD_SET_TAGGED_ATTRIBUTES, &window, false},
+                                       {eCMD_SEARCH_TAGGED, &window, false}}));
+    EXPECT_EQ(window.files()->shownNotice(), TfileWindow::eFN_EMPTY);
+    EXPECT_EQ(disk->pDir->pFiles->count(), 1);
+    EXPECT_FALSE((*disk->pDir->pFiles)[0]->tagged);
+}
+
+// The hint lines name "E", "N", "P", "X", Ctrl-B, Alt-t and Alt-u, which have no action in
+// file mode, nor have other control codes and lower-case Alt letters.
+TEST_F(CommandKeysTest, KeysWithoutAnActionInFileModeChangeNothing)
+{
+    tree.write("a.txt", "a");
+    tree.write("b.txt", "b");
+    TdiskWindow& window = open(&logDisk(0x3));
+    showWithFocus(window);
+    enter();
+    press(Qt::Key_Down);
+    recordEveryCommand();
+
+    for (char letter : {'E', 'N', 'P', 'X', 'B', 'Z'})
+        type(letter);
+    for (char letter : {'B', 'E', 'N', 'X'})
+        ctrl(letter);
+    for (char letter : {'t', 'u', 'x'})
+        alt(letter);
+    EXPECT_TRUE(runs.empty());
+    EXPECT_TRUE(window.inFileMode());
+    EXPECT_EQ(window.files()->currentLine(), 1);
+    EXPECT_EQ(fileNames(window), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_FALSE(window.anyTagged());
+}
+
 TEST_F(CommandKeysTest, KeysOfEntriesNothingFilledInDoNothing)
 {
     tree.write("a.txt", "a");
