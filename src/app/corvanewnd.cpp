@@ -1,5 +1,6 @@
 #include "app/corvanewnd.h"
 
+#include "app/aboutdialog.h"
 #include "app/help.h"
 #include "browse/diskready.h"
 #include "browse/diskwnd.h"
@@ -243,6 +244,10 @@ bool TcorvaneWindow::PreProcessMsg(const TkeyMsg& msg)
         }
         return false;
     case eKM_SYSCHAR:
+        if (msg.key == 'a') {
+            showAboutDialog(this);
+            return true;
+        }
         if (msg.key == 'f' && browsing) {
             cycleFileDisplay();
             return true;

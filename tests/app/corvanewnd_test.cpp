@@ -254,6 +254,30 @@ TEST_F(ClientWindowTest, AltFCyclesTheFileDisplayAndAltF1TogglesTheHints)
     EXPECT_EQ(client->diskWindow1->geometry().bottom(), client->height() - 5);
 }
 
+TEST_F(ClientWindowTest, AltAOpensTheAboutBoxInTreeModeFileModeAndEitherPane)
+{
+    TscriptedSeam seam;
+    const auto altA = [&] {
+        seam.onDialog(TscriptedSeam::pressOk);
+        press(Qt::Key_A, Qt::AltModifier, "a");
+    };
+    altA();
+    press(Qt::Key_Return, {}, "\r");
+    ASSERT_TRUE(client->diskWindow1->inFileMode());
+    altA();
+    press(Qt::Key_F8);
+    press(Qt::Key_Tab);
+    altA();
+    press(Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier, "A");  // lower case only
+    ASSERT_EQ(seam.dialogs().size(), 3u);
+    for (const TscriptedSeam::TdialogRun& run : seam.dialogs()) {
+        EXPECT_EQ(run.className, "corvane::TaboutDialog");
+        EXPECT_EQ(run.caption, "About");
+    }
+    EXPECT_TRUE(client->diskWindow1->inFileMode());  // the keys changed nothing else
+    EXPECT_EQ(client->mode, 2);
+}
+
 TEST_F(ClientWindowTest, CtrlAltF10GivesTheFrameA640By480RectangleInTheMiddle)
 {
     frame->showMaximized();
