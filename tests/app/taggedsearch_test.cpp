@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -156,6 +157,42 @@ TEST_F(TaggedSearchTest, TheOtherPaneRepaintsTheTagsItKeepsItsList)
     EXPECT_GT(disk->marksStamp, marks);
     EXPECT_EQ(other.resyncIfChanged(), 0);
     EXPECT_EQ(other.seenMarks, disk->marksStamp);
+}
+
+// The windows do not paint for every file searched: a short search paints the file window
+// once when it ends, and a long one makes the file being searched current at each refresh
+// of its progress window.
+TEST_F(TaggedSearchTest, TheFilesArePaintedAtTheRefreshesOfTheProgressNotForEveryFile)
+{
+    constexpr int kFiles = 60;
+    for (int index = 0; index < kFiles; ++index)
+        tree.write("file" + std::to_string(100 + index) + ".txt", "nothing here");
+    TdiskWindow& window = allTaggedOnTheRoot();
+    QApplication::processEvents();
+    const std::int64_t before = window.files()->paintedRows();
+
+    searchFor("needle");
+    QApplication::processEvents();
+    EXPECT_FALSE(window.anyTagged());
+    EXPECT_LE(window.files()->paintedRows() - before, 2 * window.files()->linesPerPage());
+
+    // A long search: every poll is a second after the one before, so each file's poll is
+    // a refresh; the current line follows the file searched.
+    ctrl('T');
+    std::vector<int> currentAtRefresh;
+    std::int64_t time = 0;
+    const TprogressClock previous = setProgressClock([&] {
+        Tprogress* progress = Tprogress::current();
+        if (progress != nullptr && progress->isShown())
+            currentAtRefresh.push_back(window.files()->currentLine());
+        return time += 1000;
+    });
+    searchFor("needle");
+    setProgressClock(previous);
+    ASSERT_GE(currentAtRefresh.size(), static_cast<std::size_t>(kFiles / 2));
+    EXPECT_TRUE(std::is_sorted(currentAtRefresh.begin(), currentAtRefresh.end()));
+    EXPECT_EQ(currentAtRefresh.back(), kFiles - 1);
+    EXPECT_EQ(window.files()->currentLine(), 0);  // back on the first file at the end
 }
 
 TEST_F(TaggedSearchTest, EscInTheProgressWindowStopsTheSearchAndTheRestKeepTheirTags)
