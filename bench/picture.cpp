@@ -25,13 +25,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A QApplication on the offscreen platform, unless another platform was asked for.
-struct OffscreenApplication {
-    OffscreenApplication()
+// Chooses the offscreen platform, unless another one was asked for; it must come before
+// the QApplication is made.
+struct OffscreenPlatform {
+    OffscreenPlatform()
     {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+};
+
+struct OffscreenApplication : OffscreenPlatform {
     int argc = 1;
     char name[14] = "corvane-bench";
     char* argv[2] = {name, nullptr};

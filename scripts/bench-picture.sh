@@ -20,7 +20,14 @@ if [[ ! -s $source ]]; then
     convert-im6.q16 -size 4000x3000 -seed 11 plasma:fractal "$source"
 fi
 [[ -s $work/plasma-4000x3000.jpg ]] || convert-im6.q16 "$source" -quality 90 "$work/plasma-4000x3000.jpg"
-[[ -s $work/plasma-4000x3000.png ]] || convert-im6.q16 "$source" "$work/plasma-4000x3000.png"
+[[ -s $work/plasma-4000x3000.png ]] || convert-im6.q16 "$source" -depth 8 "$work/plasma-4000x3000.png"
+
+# Qt wants a private runtime folder; a shell without a session has none.
+if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
+    XDG_RUNTIME_DIR=$(mktemp -d)
+    export XDG_RUNTIME_DIR
+    trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
 
 seconds_of() { local line=$1; echo "${line##*seconds=}"; }
 less() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }

@@ -26,11 +26,16 @@ TbitmapWindow::TbitmapWindow(QWidget* parent) : TpanWindow(parent)
 
 void TbitmapWindow::setPicture(TpackedDib picture)
 {
+    // The image may share the old bitmap's rows: it goes first.
+    image = QImage();
     dib = std::move(picture);
-    // Drawn as 32-bit pixels, so no paint converts the picture again.
-    image = dibToImage(dib);
-    if (!image.isNull() && image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
-        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image = dibRowsAsImage(dib);
+    bottomUp = !image.isNull();
+    if (!bottomUp && dib) {
+        image = dibToImage(dib);
+        if (!image.isNull())
+            image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    }
     pictureChanged();
 }
 
@@ -56,7 +61,6 @@ void TbitmapWindow::setBackground(TdibColour colour)
 
 void TbitmapWindow::pictureChanged()
 {
-    deviceBitmap.reset();
     centreNext = true;
     refreshPanCursor();
     update();
@@ -150,18 +154,26 @@ void TbitmapWindow::paintEvent(QPaintEvent* event)
     if (image.isNull())
         return;
     const QRect target = pictureRect();
-    if (pannable()) {
-        // Drawn from a device bitmap made once: panning only moves it.
-        if (!deviceBitmap)
-            deviceBitmap = QPixmap::fromImage(image);
-        painter.drawPixmap(target.topLeft(), *deviceBitmap);
-    } else {
-        // Stretching drops or repeats whole pixels, without blending.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(target, image);
-    }
+    // Stretching drops or repeats whole pixels, without blending.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    drawPicture(painter, target);
     if (bordered)
         drawBorder(painter, target);
+}
+
+void TbitmapWindow::drawPicture(QPainter& painter, const QRect& target) const
+{
+    // Only the part inside the window is drawn, so a panned picture costs a window's
+    // worth of pixels per paint whatever its size.
+    if (!bottomUp) {
+        painter.drawImage(target, image);
+        return;
+    }
+    painter.save();
+    painter.translate(target.left(), target.top() + target.height());
+    painter.scale(1, -1);
+    painter.drawImage(QRect(0, 0, target.width(), target.height()), image);
+    painter.restore();
 }
 
 void TbitmapWindow::drawBorder(QPainter& painter, const QRect& around) const

@@ -10,10 +10,8 @@
 #include "view/panwnd.h"
 
 #include <QImage>
-#include <QPixmap>
 
 #include <cstdint>
-#include <optional>
 
 namespace corvane {
 
@@ -54,13 +52,16 @@ private:
     // Centres the picture when a paint, pan or question about its place comes first
     // after it was made or the window was resized.
     void settleOrigin() const;
+    void drawPicture(QPainter& painter, const QRect& target) const;
     void drawBorder(QPainter& painter, const QRect& around) const;
 
     bool stretched = false;
     bool bordered = false;
     TpackedDib dib;
-    QImage image;                       // the picture in drawable form, made once
-    mutable std::optional<QPixmap> deviceBitmap;  // for panning, made on first use
+    // The picture as the toolkit draws it: a 24- or 32-bit bitmap's own rows (bottom row
+    // first, so drawn flipped), else a 32-bit copy made once.
+    QImage image;
+    bool bottomUp = false;
     mutable bool centreNext = true;
     mutable QPoint origin;
     TdibColour backgroundColour{};

@@ -107,7 +107,35 @@ TpackedDib directDib(const QImage& source, QImage::Format format, int bitCount)
     return dib;
 }
 
+// 32-bit pixels without alpha into 24-bit rows, one row at a time: no image between. In
+// memory a 32-bit pixel is blue, green, red, then a spare byte, so each pixel's first
+// three bytes are its bitmap bytes; four are stored at once, the spare one overwritten by
+// the next pixel.
+TpackedDib rgbDib(const QImage& image)
+{
+    TpackedDib dib = TpackedDib::create(image.width(), image.height(), 24);
+    if (!dib)
+        return {};
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "32-bit pixels are read as bytes");
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* in = image.constScanLine(y);
+        std::uint8_t* out = dib.row(y);
+        for (int x = 0; x + 1 < width; ++x)
+            std::memcpy(out + 3 * x, in + 4 * x, 4);
+        std::memcpy(out + 3 * (width - 1), in + 4 * (width - 1), 3);
+    }
+    return dib;
+}
+
 }  // namespace
+
+QImage dibRowsAsImage(const TpackedDib& dib)
+{
+    if (!dib || (dib.bitCount() != 24 && dib.bitCount() != 32))
+        return {};
+    return QImage(dib.bits(), dib.width(), dib.height(), static_cast<qsizetype>(dib.stride()), formatOf(dib));
+}
 
 QImage dibToImage(const TpackedDib& dib)
 {
@@ -152,6 +180,8 @@ TpackedDib imageToDib(const QImage& image)
     default:
         break;
     }
+    if (image.format() == QImage::Format_RGB32)
+        return rgbDib(image);
     if (image.hasAlphaChannel())
         return directDib(image, QImage::Format_ARGB32, 32);
     return directDib(image, QImage::Format_BGR888, 24);

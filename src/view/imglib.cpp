@@ -43,18 +43,53 @@ QByteArray readerNamedBySuffix(const std::string& path)
     return QImageReader::supportedImageFormats().contains(suffix) ? suffix : QByteArray();
 }
 
+// Decodes a picture of 32-bit pixels straight into the block of a bitmap, so that a large
+// picture is held once, not once by the reader and again by the bitmap: the reader fills
+// the rows top row first, and they are then turned over and narrowed to 24 bits in place.
+// Null when the picture has another form or is too large (`read` is then false and
+// nothing was read), or when the reader failed or made an image of its own (`image` then
+// holds it).
+TpackedDib decodeIntoBitmap(QImageReader& reader, QImage& image, bool& read)
+{
+    read = false;
+    const QSize size = reader.size();
+    if (reader.imageFormat() != QImage::Format_RGB32 || size.isEmpty())
+        return {};
+    TpackedDib dib = TpackedDib::create(size.width(), size.height(), 32);
+    if (!dib)
+        return {};
+    std::uint8_t* rows = dib.row(size.height() - 1);  // the row stored first
+    image = QImage(rows, size.width(), size.height(), static_cast<qsizetype>(dib.stride()), QImage::Format_RGB32);
+    read = true;
+    if (!reader.read(&image)) {
+        image = QImage();
+        return {};
+    }
+    if (image.constBits() != rows || image.size() != size || image.format() != QImage::Format_RGB32) {
+        image = image.copy();  // no longer of the bitmap's block, which goes now
+        return {};
+    }
+    image = QImage();
+    dib.flipRows();
+    dib.narrowTo24Bits();
+    return dib;
+}
+
 // Reads the picture, recognised by its contents first. A file its contents do not give
 // away (a format without a signature) is tried once more with the reader its extension
 // names; when that fails too, the first reader's error stands.
-QImage readPicture(QFile& file, const std::string& path, int& error)
+TpackedDib readPicture(QFile& file, const std::string& path, int& error)
 {
     QImage image;
     QByteArray detected;
     {
         QImageReader reader(&file);
         reader.setAutoTransform(true);
-        if (reader.read(&image))
-            return image;
+        bool read = false;
+        if (TpackedDib dib = decodeIntoBitmap(reader, image, read))
+            return dib;
+        if (!image.isNull() || (!read && reader.read(&image)))
+            return imageToDib(image);
         detected = reader.format();
         error = errorOf(reader.error());
     }
@@ -64,7 +99,7 @@ QImage readPicture(QFile& file, const std::string& path, int& error)
     QImageReader reader(&file, suffix);
     reader.setAutoTransform(true);
     if (reader.read(&image))
-        return image;
+        return imageToDib(image);
     return {};
 }
 
@@ -83,13 +118,13 @@ TpackedDib ReadFileIntoDIB(const std::string& path)
         return {};
     }
     int error = eILE_NONE;
-    const QImage image = readPicture(file, path, error);
-    if (image.isNull()) {
-        lastError = error == eILE_NONE ? eILE_BAD_DATA : error;
+    TpackedDib dib = readPicture(file, path, error);
+    if (!dib) {
+        // A picture read but too large to hold as a bitmap is a lack of memory.
+        lastError = error == eILE_NONE ? eILE_NO_MEMORY : error;
         return {};
     }
-    TpackedDib dib = imageToDib(image);
-    lastError = dib ? eILE_NONE : eILE_NO_MEMORY;
+    lastError = eILE_NONE;
     return dib;
 }
 

@@ -223,6 +223,51 @@ std::uint8_t TpackedDib::pixelAlpha(int x, int y) const
     return line[4 * x + 3];
 }
 
+void TpackedDib::flipRows()
+{
+    if (!block)
+        return;
+    std::unique_ptr<std::uint8_t[]> spare(new std::uint8_t[cachedStride]);
+    for (int top = 0, bottom = cachedHeight - 1; top < bottom; ++top, --bottom) {
+        std::memcpy(spare.get(), row(top), cachedStride);
+        std::memcpy(row(top), row(bottom), cachedStride);
+        std::memcpy(row(bottom), spare.get(), cachedStride);
+    }
+}
+
+bool TpackedDib::narrowTo24Bits()
+{
+    if (!block || cachedBitCount != 32)
+        return false;
+    // Each narrower row starts at or before the wider one it comes from, and each pixel's
+    // bytes are read before anything is written over them, so one forward pass will do.
+    const std::size_t narrowStride = static_cast<std::size_t>(strideOf(static_cast<std::uint64_t>(cachedWidth), 24));
+    std::uint8_t* const bits = block.get() + bitsOffset;
+    for (std::size_t r = 0; r < static_cast<std::size_t>(cachedHeight); ++r) {
+        const std::uint8_t* in = bits + r * cachedStride;
+        std::uint8_t* out = bits + r * narrowStride;
+        for (std::size_t x = 0; x < static_cast<std::size_t>(cachedWidth); ++x) {
+            const std::uint8_t blue = in[4 * x];
+            const std::uint8_t green = in[4 * x + 1];
+            const std::uint8_t red = in[4 * x + 2];
+            out[3 * x] = blue;
+            out[3 * x + 1] = green;
+            out[3 * x + 2] = red;
+        }
+        std::memset(out + 3 * static_cast<std::size_t>(cachedWidth), 0, narrowStride - 3 * static_cast<std::size_t>(cachedWidth));
+    }
+    putField(block.get(), kBitCountField, 24, 2);
+    const std::size_t narrowSize = bitsOffset + narrowStride * static_cast<std::size_t>(cachedHeight);
+    // A block that cannot shrink stays as large as it was; its end is then unused.
+    if (auto* smaller = static_cast<std::uint8_t*>(std::realloc(block.get(), narrowSize))) {
+        static_cast<void>(block.release());
+        block.reset(smaller);
+        blockSize = narrowSize;
+    }
+    cacheLayout();
+    return true;
+}
+
 TpackedDib TpackedDib::clone() const
 {
     if (!block)

@@ -83,6 +83,13 @@ public:
 
     TpackedDib clone() const;
 
+    // Reverses the order of the rows in place (the top row becomes the bottom one).
+    void flipRows();
+    // Turns a 32-bit bitmap into a 24-bit one in place, dropping each pixel's fourth byte,
+    // and gives the spare end of the block back. False, changing nothing, for other bit
+    // counts.
+    bool narrowTo24Bits();
+
 private:
     struct FreeBlock {
         void operator()(std::uint8_t* memory) const { std::free(memory); }
