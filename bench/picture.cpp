@@ -3,21 +3,19 @@
 // window once. corvane-bench qtread FILE: the peer, the toolkit's image reader reading
 // the file alone. Both print width=... height=... seconds=...
 
+#include "offscreensession.h"
 #include "workload.h"
 
 #include "platform/settingsfolder.h"
 #include "view/bitmapwnd.h"
 #include "view/graphicview.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 
 namespace corvane::bench {
 
@@ -25,34 +23,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Chooses the offscreen platform, unless another one was asked for; it must come before
-// the QApplication is made.
-struct OffscreenPlatform {
-    OffscreenPlatform()
-    {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-};
-
-struct OffscreenApplication : OffscreenPlatform {
-    int argc = 1;
-    char name[14] = "corvane-bench";
-    char* argv[2] = {name, nullptr};
-    QApplication application{argc, argv};
-};
-
 int paintPicture(const std::vector<std::string>& args)
 {
     if (args.size() != 1) {
         std::fprintf(stderr, "usage: corvane-bench picture FILE\n");
         return 2;
     }
-    OffscreenApplication offscreen;
-    // The view reads and writes its settings: keep them out of the user's folder.
-    const std::filesystem::path settings =
-        std::filesystem::temp_directory_path() / ("corvane-bench-" + std::to_string(QCoreApplication::applicationPid()));
-    setSettingsFolder(settings.string());
+    ToffscreenSession session;
+    if (!session.ready()) {
+        std::fprintf(stderr, "corvane-bench picture: no scratch settings folder\n");
+        return 1;
+    }
+    // The view reads and writes its settings: they stay in the scratch folder.
+    setSettingsFolder(session.settings());
     double seconds = 0;
     int width = 0;
     int height = 0;
@@ -70,8 +53,6 @@ int paintPicture(const std::vector<std::string>& args)
         if (painted.isNull())
             width = height = 0;
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(settings, ignored);
     if (width == 0) {
         std::fprintf(stderr, "corvane-bench picture: '%s' was not shown\n", args[0].c_str());
         return 1;
@@ -86,7 +67,7 @@ int readWithQt(const std::vector<std::string>& args)
         std::fprintf(stderr, "usage: corvane-bench qtread FILE\n");
         return 2;
     }
-    OffscreenApplication offscreen;
+    ToffscreenSession session;
     const auto start = Clock::now();
     QImageReader reader(QString::fromStdString(args[0]));
     const QImage image = reader.read();
