@@ -6,6 +6,9 @@
 # run_installed PROGRAM: its start-up facts and messages are left in $work/installed.log.
 run_installed() {
     local corvane=$1 log=$work/installed.log
+    # Emptied here, not by the start's own redirection: that runs in the background, and
+    # until it does, the wait below would find the line of the previous run.
+    : >"$log"
     rm -rf "$work/config" "$work/run"
     mkdir -p "$work/config"
     mkdir -m 700 "$work/run"
