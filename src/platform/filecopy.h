@@ -1,0 +1,101 @@
+#pragma once
+
+// Copying and moving one file so that no failure can lose or damage the user's data.
+//
+// A copy writes a temporary file in the target's directory and renames it over the
+// target only once it is complete, with the source's permission bits, its access and
+// last-write times (to the nanosecond) and the program's stored attribute; when it
+// replaces an existing file it is flushed to the disk first, so that a crash leaves the
+// old file or the new one, never neither. On any failure the temporary file is removed:
+// the source and an existing target stay exactly as they were. The bytes go through the
+// file system's own cloning where it has it, else the in-kernel copy, else reads and
+// writes.
+//
+// Only regular files are copied by content, opened without following links and without
+// waiting (a FIFO or a device is refused before anything is read); a symbolic link is
+// copied as the link itself. A move is one rename on one file system; across file
+// systems it is the copy above, flushed, followed by the removal of the source once the
+// copy is safely on the disk.
+//
+// Host paths may have any length (platform/hostpath.h). The functions may run on a
+// helper thread; they touch nothing but the files.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace corvane {
+
+// The steps of a copy or a move. Each is one kind of system call; a test can make a
+// chosen call of a step fail (platform/copyfaults.h).
+enum class TcopyStep : std::uint8_t {
+    openSource,
+    openTemporary,  // making the temporary file (or link) in the target's directory
+    reflink,        // cloning the source's blocks
+    copyRange,      // the in-kernel copy
+    read,
+    write,
+    flush,          // the temporary file, or the target's directory, to the disk
+    setPermissions,
+    setTimes,
+    setAttributes,  // the stored attribute
+    rename,         // the temporary file over the target, or the move itself
+    unlink,         // the source, after a move across file systems
+    count
+};
+
+enum class TcopyStatus {
+    done,        // the target holds the file; after a move the source is gone
+    failed,      // nothing changed: the source and any existing target are as they were
+    cancelled,   // stopped on request; nothing changed
+    sourceKept,  // a move across file systems copied the file but could not remove the source
+    notRegular,  // the source is a directory, FIFO, socket or device: nothing was opened
+};
+
+struct TcopyResult {
+    TcopyStatus status = TcopyStatus::failed;
+    TcopyStep step = TcopyStep::openSource;  // where it failed
+    int error = 0;                           // the system's error number
+
+    bool ok() const { return status == TcopyStatus::done; }
+};
+
+// Shared with whoever watches a copy from another thread: the bytes copied so far (of
+// the file in progress) and a request to stop, honoured between blocks.
+struct TcopyControl {
+    std::atomic<std::uint64_t> bytesDone{0};
+    std::atomic<bool> stop{false};
+};
+
+// How an existing target is treated.
+enum class TcopyTarget {
+    create,   // the target must not exist; if one appears meanwhile the copy fails (EEXIST)
+    replace,  // an existing target is replaced as one step
+};
+
+// Copies the file (or symbolic link) at `source` to `target`.
+TcopyResult copyHostFile(const std::string& source, const std::string& target, TcopyTarget mode,
+                         TcopyControl* control = nullptr);
+
+// Moves the file (or symbolic link) at `source` to `target`.
+TcopyResult moveHostFile(const std::string& source, const std::string& target, TcopyTarget mode,
+                         TcopyControl* control = nullptr);
+
+// Whether the entry at a host path is one the functions above copy or move: a regular
+// file or a symbolic link, looked at without opening it. False when it does not exist.
+bool isCopyableHostFile(const std::string& hostPath);
+
+// Whether two host paths name the same file (device and inode; links are not followed,
+// so a link and its target are two files). False when either does not exist.
+bool isSameHostFile(const std::string& first, const std::string& second);
+
+// Clears the program's read-only bit of a file, giving its owner write permission, and
+// hands back the permission bits it had so that restorePermissions can put them back.
+// False, with errno set, when the permissions cannot be changed.
+bool clearReadOnly(const std::string& hostPath, unsigned& previousMode);
+bool restorePermissions(const std::string& hostPath, unsigned mode);
+
+// The system's text for an error number ("No space left on device").
+std::string systemErrorText(int error);
+
+}  // namespace corvane
