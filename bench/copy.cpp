@@ -11,16 +11,14 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
-
 #include "fileops/transfer.h"
 #include "model/dirent.h"
 #include "model/disk.h"
 #include "model/fileent.h"
 #include "model/filelist.h"
+#include "offscreensession.h"
 #include "ui/dialogs.h"
 #include "ui/globals.h"
-#include "ui/messages.h"
 #include "ui/progress.h"
 #include "workload.h"
 
@@ -72,20 +70,12 @@ int runCopy(const std::vector<std::string>& args)
         std::fprintf(stderr, "copy: no directory %s\n", args[1].c_str());
         return 2;
     }
-    static int argc = 3;
-    static char name[] = "corvane-bench";
-    static char platformFlag[] = "-platform";
-    static char platform[] = "offscreen";
-    static char* argv[] = {name, platformFlag, platform, nullptr};
-    QApplication application(argc, argv);
-    registerMessages();
-
-    std::string settings = (fs::temp_directory_path() / "corvane-bench-XXXXXX").string();
-    if (mkdtemp(settings.data()) == nullptr)
+    ToffscreenSession session;
+    if (!session.ready())
         return 1;
     int status = 0;
     {
-        Tglobals globals(settings);
+        Tglobals globals(session.settings());
         const fs::path sourceDir = oneFile ? source.parent_path() : source;
         Tdisk disk(2, sourceDir.string());
         if (disk.log(0x2) != 1) {
@@ -123,7 +113,6 @@ int runCopy(const std::vector<std::string>& args)
         if (copied != static_cast<int>(files.size()) || seam.told > 0)
             status = 1;
     }
-    fs::remove_all(settings, error);
     return status;
 }
 

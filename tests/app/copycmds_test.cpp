@@ -516,46 +516,53 @@ TEST_F(CopyCommandsTest, AFailingStepIsToldAndChangesNothing)
          true},
         {"a move's flush", {otherFileSystem, {TcopyStep::flush, 1, EIO}}, true, true},
     };
-    const std::string bytes(200000, 'n');
-    tree.write("c/a.txt", bytes);
-    const bool storedAttribute = setxattr(c("a.txt").c_str(), kAttributesXattrName, "32", 2, 0) == 0;
+    // A small file is copied on the interface thread, a large one on a helper thread.
+    const std::string smallBytes(200000, 'n');
+    const std::string largeBytes((5u << 20) + 3, 'L');
+    tree.write("c/a.txt", smallBytes);
+    tree.write("c/large.bin", largeBytes);
+    bool storedAttribute = true;
+    for (const char* name : {"a.txt", "large.bin"})
+        storedAttribute = setxattr(c(name).c_str(), kAttributesXattrName, "32", 2, 0) == 0 && storedAttribute;
     logDrive('D');
     TdiskWindow& window = fileModeOn();
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
         if (row.faults.back().step == TcopyStep::setAttributes && !storedAttribute)
             continue;
-        fs::remove_all(d("save"));
-        fs::create_directories(d("save"));
-        if (row.existingTarget)
-            tree.write("d/save/a.txt", "old");
-        globals->diskManager.refreshPath("d:\\save", 0);
-        seam.clear();
-        tag(window, {"a.txt"});
+        for (const std::string name : {"a.txt", "large.bin"}) {
+            SCOPED_TRACE(std::string(row.what) + ", " + name);
+            fs::remove_all(d("save"));
+            fs::create_directories(d("save"));
+            if (row.existingTarget)
+                tree.write("d/save/" + name, "old");
+            globals->diskManager.refreshPath("d:\\save", 0);
+            seam.clear();
+            tag(window, {name});
 
-        setCopyFaults(row.faults);
-        destination("d:\\save", true);
-        seam.answer(eMA_OK);
-        row.move ? ctrl('M') : ctrl('C');
-        setCopyFaults({});
+            setCopyFaults(row.faults);
+            destination("d:\\save", true);
+            seam.answer(eMA_OK);
+            row.move ? ctrl('M') : ctrl('C');
+            setCopyFaults({});
 
-        ASSERT_EQ(seam.messages().size(), 1u);
-        const TmessageRequest& told = seam.messages()[0];
-        const QString verb = row.move ? QStringLiteral("Unable to move 'c:\\a.txt' to 'd:\\save\\a.txt': ")
-                                      : QStringLiteral("Unable to copy 'c:\\a.txt' to 'd:\\save\\a.txt': ");
-        EXPECT_TRUE(told.text.startsWith(verb)) << told.text.toStdString();
-        EXPECT_GT(told.text.size(), verb.size() + 2) << "the system's reason";
-        EXPECT_EQ(told.icon, eMI_STOP);
-        EXPECT_EQ(told.buttons, eMB_OKCANCEL);
-        EXPECT_EQ(tree.read("c/a.txt"), bytes);
-        EXPECT_EQ(namesOnDisk(d("save")), row.existingTarget ? std::set<std::string>{"a.txt"}
-                                                             : std::set<std::string>{});
-        if (row.existingTarget) {
-            EXPECT_EQ(tree.read("d/save/a.txt"), "old");
+            ASSERT_EQ(seam.messages().size(), 1u);
+            const TmessageRequest& told = seam.messages()[0];
+            const QString verb = QString::fromStdString((row.move ? "Unable to move 'c:\\" : "Unable to copy 'c:\\") +
+                                                        name + "' to 'd:\\save\\" + name + "': ");
+            EXPECT_TRUE(told.text.startsWith(verb)) << told.text.toStdString();
+            EXPECT_GT(told.text.size(), verb.size() + 2) << "the system's reason";
+            EXPECT_EQ(told.icon, eMI_STOP);
+            EXPECT_EQ(told.buttons, eMB_OKCANCEL);
+            EXPECT_TRUE(tree.read("c/" + name) == (name == "a.txt" ? smallBytes : largeBytes));
+            EXPECT_EQ(namesOnDisk(d("save")),
+                      row.existingTarget ? std::set<std::string>{name} : std::set<std::string>{});
+            if (row.existingTarget) {
+                EXPECT_EQ(tree.read("d/save/" + name), "old");
+            }
+            EXPECT_EQ(filesOf(imageDir('D', "d:\\save")), namesOnDisk(d("save")));
+            EXPECT_EQ(fileNames(window), (std::vector<std::string>{"a.txt", "large.bin"}));
+            EXPECT_TRUE(globals->targetHistory.empty());
         }
-        EXPECT_EQ(filesOf(imageDir('D', "d:\\save")), namesOnDisk(d("save")));
-        EXPECT_EQ(fileNames(window), std::vector<std::string>{"a.txt"});
-        EXPECT_TRUE(globals->targetHistory.empty());
     }
 }
 
