@@ -115,5 +115,47 @@ TEST(PackedDib, MovesAndClonesOwnTheirBlock)
     EXPECT_TRUE(TpackedDib().clone().isNull());
 }
 
+TEST(PackedDib, RowsTurnOverAndNarrowTo24BitsInPlace)
+{
+    // Widths whose 24-bit rows need 0, 1, 2 and 3 bytes of padding.
+    for (const int width : {4, 5, 6, 7}) {
+        SCOPED_TRACE(width);
+        constexpr int kHeight = 3;
+        TpackedDib dib = TpackedDib::create(width, kHeight, 32);
+        ASSERT_FALSE(dib.isNull());
+        const auto colourAt = [](int x, int y) {
+            return TdibColour{static_cast<std::uint8_t>(10 * x + y), static_cast<std::uint8_t>(100 + y),
+                              static_cast<std::uint8_t>(200 - x)};
+        };
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const TdibColour c = colourAt(x, y);
+                std::uint8_t* pixel = dib.row(y) + 4 * x;
+                pixel[0] = c.blue;
+                pixel[1] = c.green;
+                pixel[2] = c.red;
+                pixel[3] = 0xEE;  // dropped by the narrowing
+            }
+        }
+        dib.flipRows();
+        EXPECT_EQ(dib.pixelColour(0, 0), colourAt(0, kHeight - 1));
+        EXPECT_EQ(dib.pixelColour(width - 1, kHeight - 1), colourAt(width - 1, 0));
+        dib.flipRows();
+
+        ASSERT_TRUE(dib.narrowTo24Bits());
+        EXPECT_EQ(dib.bitCount(), 24);
+        const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+        EXPECT_EQ(dib.stride(), stride);
+        EXPECT_EQ(dib.size(), kDibHeaderSize + stride * kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < width; ++x)
+                EXPECT_EQ(dib.pixelColour(x, y), colourAt(x, y)) << x << "," << y;
+            for (std::size_t pad = 3 * static_cast<std::size_t>(width); pad < stride; ++pad)
+                EXPECT_EQ(dib.row(y)[pad], 0) << "padding of row " << y;
+        }
+        EXPECT_FALSE(dib.narrowTo24Bits()) << "already 24 bits";
+    }
+}
+
 }  // namespace
 }  // namespace corvane
