@@ -40,8 +40,8 @@ grep -qxF 'Icon=corvane' "$share/applications/org.corvane.Corvane.desktop" ||
 zcat "$share/man/man1/corvane.1.gz" >"$work/corvane.1"
 groff -man -ww -z -Tutf8 "$work/corvane.1" 2>"$work/groff.log" || fail "groff failed"
 [[ ! -s $work/groff.log ]] || fail "manual page warnings: $(cat "$work/groff.log")"
-MANWIDTH=80 man -l "$work/corvane.1" 2>/dev/null >"$work/corvane.txt"
-for heading in OPTIONS START-UP DRIVES FILES ENVIRONMENT 'EXIT STATUS'; do
+groff -man -Tutf8 -P-cbou "$work/corvane.1" >"$work/corvane.txt"
+for heading in NAME SYNOPSIS DESCRIPTION OPTIONS START-UP DRIVES FILES ENVIRONMENT 'EXIT STATUS'; do
     grep -qx "$heading" "$work/corvane.txt" || fail "the manual page has no $heading section"
 done
 for word in '[Drives]' '[DriveLabels]' 'XDG_CONFIG_HOME' 'cvfilesp.hst' 'corvane.ini'; do
