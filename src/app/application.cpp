@@ -4,6 +4,7 @@
 #include "app/commandtable.h"
 #include "app/corvanewnd.h"
 #include "app/frame.h"
+#include "app/launcher.h"
 #include "app/singleinstance.h"
 #include "platform/openfiles.h"
 #include "platform/settingsfolder.h"
@@ -49,6 +50,7 @@ TcorvaneApplication::TcorvaneApplication(int& argc, char** argv) : QApplication(
 
 TcorvaneApplication::~TcorvaneApplication()
 {
+    endLaunchWaits();  // no wait may bring a window forward any more
     frame.reset();     // every window, and with the client the hook and the help file
     instance.reset();
     globals.reset();   // writes the histories and the settings back

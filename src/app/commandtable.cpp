@@ -1,5 +1,6 @@
 #include "app/commandtable.h"
 
+#include "app/launcher.h"
 #include "fileops/copycmds.h"
 #include "ui/commands.h"
 #include "view/taggedsearch.h"
@@ -14,6 +15,7 @@ void fillCommandTable(TcommandTable& table)
     table.set(eCMD_MOVE_FILE, &moveCurrentFile);
     table.set(eCMD_MOVE_TAGGED, &moveTaggedFiles);
     table.set(eCMD_DUPLICATE_MOVE, &duplicatePathsAndMove);
+    table.set(eCMD_OPEN_FILE, &openByAssociation);
     table.set(eCMD_SEARCH_TAGGED, &searchTaggedFiles);
 }
 

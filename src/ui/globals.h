@@ -79,6 +79,7 @@ public:
     TdiskManager diskManager;  // the logged disks, deleted with their trees at exit
     std::string otherPaneDir;  // with two disk windows, the inactive one's current directory
     TcommandTable commands;    // filled by the application at start-up
+    std::string compareCommand;  // the file compare template, read from [Compare] FileCmd
 
 private:
     void readSettings();

@@ -1,0 +1,382 @@
+#include "app/launcher.h"
+
+#include "app/frame.h"
+#include "app/programwindows.h"
+#include "fileops/dirname.h"
+#include "model/dirent.h"
+#include "model/fileent.h"
+#include "platform/association.h"
+#include "platform/childprocess.h"
+#include "platform/commandtemplate.h"
+#include "platform/profile.h"
+#include "ui/commands.h"
+#include "ui/dialogs.h"
+#include "ui/globals.h"
+#include "ui/launchwait.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace corvane {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString text(const std::string& bytes)
+{
+    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+void stop(QWidget* owner, const QString& message, const QString& caption = QStringLiteral("Error"))
+{
+    messageBox(owner, message, caption, eMI_STOP);
+}
+
+// The children not yet reaped. Each one's process descriptor wakes the event loop when it
+// ends, and the child is reaped there.
+class TchildReaper {
+public:
+    void adopt(pid_t pid)
+    {
+        const int descriptor = openProcessDescriptor(pid);
+        if (descriptor < 0) {
+            // A kernel without process descriptors: a thread sits in waitpid for it.
+            std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+            return;
+        }
+        auto notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
+                         [this, pid] { reap(pid); });
+        children[pid] = std::move(notifier);
+        reap(pid);  // it may be gone already
+    }
+
+private:
+    void reap(pid_t pid)
+    {
+        const auto child = children.find(pid);
+        if (child == children.end() || !reapIfEnded(pid))
+            return;
+        const int descriptor = static_cast<int>(child->second->socket());
+        // Deleted later: this may run inside the notifier's own signal.
+        child->second->setEnabled(false);
+        child->second.release()->deleteLater();
+        children.erase(child);
+        close(descriptor);
+    }
+
+    std::map<pid_t, std::unique_ptr<QSocketNotifier>> children;
+};
+
+TchildReaper& reaper()
+{
+    static TchildReaper instance;
+    return instance;
+}
+
+// The thread that waits for a launched program to end. It sleeps in poll() on the
+// program's process descriptor (and on a descriptor that stops it early), touches no
+// window, and on the program's end asks the interface thread to bring the launcher
+// window forward.
+class TwaitThread {
+public:
+    TwaitThread(int processDescriptor, QWidget* launcher)
+        : process(processDescriptor), stopper(eventfd(0, EFD_CLOEXEC)), launcherWindow(launcher)
+    {
+        thread = std::thread([this] { run(); });
+    }
+    ~TwaitThread()
+    {
+        const std::uint64_t one = 1;
+        if (stopper >= 0 && write(stopper, &one, sizeof one) < 0) {
+            // Nothing else wakes it: the thread ends with the program.
+        }
+        thread.join();
+        close(process);
+        if (stopper >= 0)
+            close(stopper);
+    }
+    TwaitThread(const TwaitThread&) = delete;
+    TwaitThread& operator=(const TwaitThread&) = delete;
+
+    bool running() const { return !ended.load(); }
+
+private:
+    void run()
+    {
+        pollfd descriptors[2] = {{process, POLLIN, 0}, {stopper, POLLIN, 0}};
+        int ready;
+        do {
+            ready = poll(descriptors, stopper >= 0 ? 2 : 1, -1);
+        } while (ready < 0 && errno == EINTR);
+        const bool programEnded = ready > 0 && descriptors[0].revents != 0;
+        ended.store(true);
+        if (!programEnded)
+            return;
+        QMetaObject::invokeMethod(&context, [window = launcherWindow] {
+            if (window == nullptr)
+                return;
+            if (auto* frame = qobject_cast<TcorvaneFrameWindow*>(window.data())) {
+                frame->comeForward();
+            } else {
+                window->raise();
+                window->activateWindow();
+            }
+        }, Qt::QueuedConnection);
+    }
+
+    int process;
+    int stopper;
+    QPointer<QWidget> launcherWindow;
+    QObject context;  // lives on the interface thread: what the thread posts runs there
+    std::atomic<bool> ended{false};
+    std::thread thread;
+};
+
+// Waits that a newer wait replaced: each still brings the launcher forward when its own
+// program ends. Dropped once ended, and all stopped at exit.
+std::vector<std::unique_ptr<TwaitThread>>& replacedWaits()
+{
+    static std::vector<std::unique_ptr<TwaitThread>> waits;
+    return waits;
+}
+
+void retire(std::unique_ptr<TwaitThread> thread)
+{
+    auto& waits = replacedWaits();
+    waits.erase(std::remove_if(waits.begin(), waits.end(),
+                               [](const auto& wait) { return !wait->running(); }),
+                waits.end());
+    if (thread != nullptr && thread->running())
+        waits.push_back(std::move(thread));
+}
+
+// The wait the frame asks on activation.
+class TprogramWait final : public TlaunchWait {
+public:
+    TprogramWait(int processDescriptor, std::uint32_t window, QWidget* launcher)
+        : launchedWindow(window), thread(std::make_unique<TwaitThread>(processDescriptor, launcher))
+    {
+    }
+    ~TprogramWait() override { retire(std::move(thread)); }
+
+    bool isWaiting() const override { return thread->running(); }
+    void activateLaunched() override { programWindows().activate(launchedWindow); }
+
+private:
+    std::uint32_t launchedWindow;
+    std::unique_ptr<TwaitThread> thread;
+};
+
+std::chrono::milliseconds searchBound = 5s;
+
+// The bounded search for the first window of a started program, on the interface thread:
+// it looks a few times a second, among the windows of the process and of the processes
+// it started (launchers often start the real program and end).
+class TwindowSearch : public QObject {
+public:
+    TwindowSearch(pid_t pid, QWidget* launcher) : launcherWindow(launcher), processes{pid}
+    {
+        descriptor = openProcessDescriptor(pid);
+        clock.start();
+        connect(&timer, &QTimer::timeout, this, &TwindowSearch::look);
+        timer.start(50);
+    }
+    ~TwindowSearch() override
+    {
+        if (descriptor >= 0)
+            close(descriptor);
+    }
+
+private:
+    void look()
+    {
+        for (pid_t descendant : descendantsOf(processes.front())) {
+            if (std::find(processes.begin(), processes.end(), descendant) == processes.end())
+                processes.push_back(descendant);
+        }
+        const TprogramWindow found = programWindows().windowOf(processes);
+        if (found.window != 0) {
+            const int waited = found.owner == processes.front() ? dup(descriptor)
+                                                                : openProcessDescriptor(found.owner);
+            if (waited >= 0)
+                setLaunchWait(std::make_unique<TprogramWait>(waited, found.window, launcherWindow));
+            finish();
+            return;
+        }
+        // A program that ended, with every process it started, left nothing to wait for.
+        if (descriptor >= 0 && processEnded(descriptor) && !anyStartedProcessRuns()) {
+            finish();
+            return;
+        }
+        if (std::chrono::milliseconds(clock.elapsed()) >= searchBound) {
+            timer.stop();
+            stop(launcherWindow, QStringLiteral("Could NOT locate window for process."));
+            finish();
+        }
+    }
+
+    bool anyStartedProcessRuns() const
+    {
+        return std::any_of(processes.begin() + 1, processes.end(),
+                           [](pid_t pid) { return kill(pid, 0) == 0; });
+    }
+
+    void finish();
+
+    QPointer<QWidget> launcherWindow;
+    std::vector<pid_t> processes;  // the started program first
+    int descriptor = -1;
+    QElapsedTimer clock;
+    QTimer timer;
+};
+
+std::unique_ptr<TwindowSearch>& currentSearch()
+{
+    static std::unique_ptr<TwindowSearch> search;
+    return search;
+}
+
+void TwindowSearch::finish()
+{
+    timer.stop();
+    if (currentSearch().get() == this)
+        currentSearch().release()->deleteLater();
+}
+
+// The directory's host path, where a started program runs.
+std::string directoryOf(const TfileEntry& file)
+{
+    return file.pDir != nullptr ? file.pDir->hostPath() : std::string();
+}
+
+}  // namespace
+
+void reapWhenEnded(pid_t pid) { reaper().adopt(pid); }
+
+std::chrono::milliseconds windowSearchBound() { return searchBound; }
+void setWindowSearchBound(std::chrono::milliseconds bound) { searchBound = bound; }
+
+void startWait(pid_t pid, QWidget* window)
+{
+    QWidget* launcher = window != nullptr ? window->window() : nullptr;
+    if (!programWindows().canFindWindows()) {
+        stop(launcher, QStringLiteral("Could NOT locate window for process."));
+        return;
+    }
+    currentSearch() = std::make_unique<TwindowSearch>(pid, launcher);
+}
+
+void endLaunchWaits()
+{
+    currentSearch().reset();
+    clearLaunchWait();
+    replacedWaits().clear();
+}
+
+void openByAssociation(TcommandSite& site)
+{
+    const TfileEntry* file = site.currentFile();
+    if (file == nullptr)
+        return;
+    QWidget* owner = site.dialogOwner();
+    const std::string hostPath = file->hostPath();
+    const std::string directory = directoryOf(*file);
+    const bool wait = getProfileInt("Open", "Wait", 1) != 0;
+    // Running 16-bit programs apart has no meaning here; the key is read all the same.
+    getProfileInt("Open", "SeparateVDM", 1);
+
+    pid_t pid = -1;
+    if (isProgramFile(hostPath)) {
+        const TspawnResult started = spawnProgram({hostPath}, directory);
+        if (!started.started()) {
+            stop(owner, QStringLiteral("Unable to fire off open command.\nExe: %1\nDoc: ")
+                            .arg(text(file->fullPath())));
+            return;
+        }
+        pid = started.pid;
+    } else {
+        const TassociationLaunch launch = openWithAssociation(hostPath, directory);
+        if (launch.outcome == TassociationLaunch::eNoAssociation) {
+            stop(owner, QStringLiteral("Unable to Open file.  No association was found."),
+                 QStringLiteral("Open Error"));
+            return;
+        }
+        if (launch.outcome == TassociationLaunch::eNotStarted) {
+            stop(owner, QStringLiteral("Unable to fire off open command.\nExe: %1\nDoc: %2")
+                            .arg(text(launch.program), text(file->fullPath())));
+            return;
+        }
+        pid = launch.pid;
+    }
+    if (pid > 0)
+        reapWhenEnded(pid);
+    if (wait) {
+        if (pid > 0)
+            startWait(pid, owner);
+        else  // started by the desktop on our behalf: there is no process to follow
+            stop(owner != nullptr ? owner->window() : nullptr,
+                 QStringLiteral("Could NOT locate window for process."));
+    }
+}
+
+void compareWithFile(TcommandSite& site, const TaskAgainstFile& ask)
+{
+    const TfileEntry* file = site.currentFile();
+    if (file == nullptr)
+        return;
+    QWidget* owner = site.dialogOwner();
+    std::string& commandTemplate = pGlobals->compareCommand;
+    if (commandTemplate.empty())
+        commandTemplate = getProfileString("Compare", "FileCmd", "");
+    if (commandTemplate.empty()) {
+        messageBox(owner,
+                   QStringLiteral("There is not a compare command specified.\n"
+                                  "Specify the file compare command in setup (Alt-F10)."),
+                   QStringLiteral("Warning"), eMI_EXCLAMATION);
+        return;
+    }
+    const std::string sourceDir = file->pDir != nullptr ? file->pDir->path : std::string();
+    const std::optional<TagainstFile> against = ask(owner, sourceDir, std::string(file->name()));
+    if (!against)
+        return;
+    std::string againstHost = hostPathOf(against->path);
+    if (againstHost.empty())
+        againstHost = against->path;
+
+    const std::optional<std::vector<std::string>> command =
+        commandVector(commandTemplate, {file->hostPath(), againstHost});
+    if (!command) {
+        stop(owner, QStringLiteral("Unable to build command.\n"
+                                   "Check specification of file compare command in setup "
+                                   "(Alt-F10)."));
+        return;
+    }
+    const TspawnResult started = spawnProgram(*command, directoryOf(*file));
+    if (!started.started()) {
+        stop(owner, QStringLiteral("Unable to fire off compare command.\nCommand: %1")
+                        .arg(text(shellText(*command))));
+        return;
+    }
+    reapWhenEnded(started.pid);
+    if (against->wait)
+        startWait(started.pid, owner);
+}
+
+}  // namespace corvane
