@@ -6,8 +6,13 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
+
+// The program's activation as the window system reports it:
+// QT_LOGGING_RULES="corvane.activation.info=true".
+Q_LOGGING_CATEGORY(lcActivation, "corvane.activation", QtWarningMsg)
 
 // Resources of a static library must be registered by name, outside any namespace.
 static void initCorvaneResources() { Q_INIT_RESOURCE(corvane); }
@@ -75,6 +80,7 @@ void TcorvaneFrameWindow::changeEvent(QEvent* event)
 
 void TcorvaneFrameWindow::EvActivateApp(bool active)
 {
+    qCInfo(lcActivation, active ? "active" : "inactive");
     TlaunchWait* wait = launchWait();
     if (!active || wait == nullptr)
         return;

@@ -15,6 +15,7 @@
 #include "ui/launchwait.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -31,6 +32,9 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+// What became of each start and wait: QT_LOGGING_RULES="corvane.launch.info=true".
+Q_LOGGING_CATEGORY(lcLaunch, "corvane.launch", QtWarningMsg)
 
 namespace corvane {
 
@@ -130,6 +134,7 @@ private:
         if (!programEnded)
             return;
         QMetaObject::invokeMethod(&context, [window = launcherWindow] {
+            qCInfo(lcLaunch, "the waited-for program ended");
             if (window == nullptr)
                 return;
             if (auto* frame = qobject_cast<TcorvaneFrameWindow*>(window.data())) {
@@ -138,6 +143,9 @@ private:
                 window->raise();
                 window->activateWindow();
             }
+            // Qt's own request may be refused as focus stealing (it comes from a program
+            // in the background); the window manager's request, as a pager makes it, is not.
+            programWindows().activate(static_cast<std::uint32_t>(window->winId()));
         }, Qt::QueuedConnection);
     }
 
@@ -177,7 +185,11 @@ public:
     ~TprogramWait() override { retire(std::move(thread)); }
 
     bool isWaiting() const override { return thread->running(); }
-    void activateLaunched() override { programWindows().activate(launchedWindow); }
+    void activateLaunched() override
+    {
+        qCInfo(lcLaunch, "handing the foreground to window 0x%x", launchedWindow);
+        programWindows().activate(launchedWindow);
+    }
 
 private:
     std::uint32_t launchedWindow;
@@ -215,6 +227,8 @@ private:
         if (found.window != 0) {
             const int waited = found.owner == processes.front() ? dup(descriptor)
                                                                 : openProcessDescriptor(found.owner);
+            qCInfo(lcLaunch, "process %d: window 0x%x of process %d, waiting", processes.front(),
+                   found.window, found.owner);
             if (waited >= 0)
                 setLaunchWait(std::make_unique<TprogramWait>(waited, found.window, launcherWindow));
             finish();
@@ -222,6 +236,7 @@ private:
         }
         // A program that ended, with every process it started, left nothing to wait for.
         if (descriptor >= 0 && processEnded(descriptor) && !anyStartedProcessRuns()) {
+            qCInfo(lcLaunch, "process %d ended without a window", processes.front());
             finish();
             return;
         }
