@@ -30,6 +30,7 @@
 #include <csignal>
 #include <map>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -103,7 +104,14 @@ public:
     TwaitThread(int processDescriptor, QWidget* launcher)
         : process(processDescriptor), stopper(eventfd(0, EFD_CLOEXEC)), launcherWindow(launcher)
     {
-        thread = std::thread([this] { run(); });
+        try {
+            thread = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            close(process);
+            if (stopper >= 0)
+                close(stopper);
+            throw;
+        }
     }
     ~TwaitThread()
     {
@@ -207,8 +215,11 @@ public:
     {
         descriptor = openProcessDescriptor(pid);
         clock.start();
+        // One look at a time: a message box shown from a look must not start another.
+        timer.setSingleShot(true);
+        timer.setInterval(50);
         connect(&timer, &QTimer::timeout, this, &TwindowSearch::look);
-        timer.start(50);
+        timer.start();
     }
     ~TwindowSearch() override
     {
@@ -229,9 +240,13 @@ private:
                                                                 : openProcessDescriptor(found.owner);
             qCInfo(lcLaunch, "process %d: window 0x%x of process %d, waiting", processes.front(),
                    found.window, found.owner);
-            if (waited >= 0)
-                setLaunchWait(std::make_unique<TprogramWait>(waited, found.window, launcherWindow));
             finish();
+            try {
+                if (waited >= 0)
+                    setLaunchWait(std::make_unique<TprogramWait>(waited, found.window, launcherWindow));
+            } catch (const std::system_error&) {
+                stop(launcherWindow, QStringLiteral("Unable to create wait thread."));
+            }
             return;
         }
         // A program that ended, with every process it started, left nothing to wait for.
@@ -241,10 +256,11 @@ private:
             return;
         }
         if (std::chrono::milliseconds(clock.elapsed()) >= searchBound) {
-            timer.stop();
+            finish();  // deleted only once the message box's own loop is over
             stop(launcherWindow, QStringLiteral("Could NOT locate window for process."));
-            finish();
+            return;
         }
+        timer.start();
     }
 
     bool anyStartedProcessRuns() const
@@ -284,6 +300,8 @@ std::string directoryOf(const TfileEntry& file)
 }  // namespace
 
 void reapWhenEnded(pid_t pid) { reaper().adopt(pid); }
+
+bool windowSearchRuns() { return currentSearch() != nullptr; }
 
 std::chrono::milliseconds windowSearchBound() { return searchBound; }
 void setWindowSearchBound(std::chrono::milliseconds bound) { searchBound = bound; }
@@ -340,8 +358,7 @@ void openByAssociation(TcommandSite& site)
         }
         pid = launch.pid;
     }
-    if (pid > 0)
-        reapWhenEnded(pid);
+    // The wait takes hold of the process before it can be reaped.
     if (wait) {
         if (pid > 0)
             startWait(pid, owner);
@@ -349,6 +366,8 @@ void openByAssociation(TcommandSite& site)
             stop(owner != nullptr ? owner->window() : nullptr,
                  QStringLiteral("Could NOT locate window for process."));
     }
+    if (pid > 0)
+        reapWhenEnded(pid);
 }
 
 void compareWithFile(TcommandSite& site, const TaskAgainstFile& ask)
@@ -389,9 +408,9 @@ void compareWithFile(TcommandSite& site, const TaskAgainstFile& ask)
                         .arg(text(shellText(*command))));
         return;
     }
-    reapWhenEnded(started.pid);
     if (against->wait)
         startWait(started.pid, owner);
+    reapWhenEnded(started.pid);
 }
 
 }  // namespace corvane

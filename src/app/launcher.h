@@ -48,6 +48,9 @@ void reapWhenEnded(pid_t pid);
 // process." when it shows none in that time, or at once where no window can be found.
 void startWait(pid_t pid, QWidget* window);
 
+// Whether startWait is still looking for a started program's first window.
+bool windowSearchRuns();
+
 // How long startWait looks for the first window.
 std::chrono::milliseconds windowSearchBound();
 void setWindowSearchBound(std::chrono::milliseconds bound);

@@ -310,6 +310,23 @@ TEST_F(LauncherTest, AProgramThatShowsNoWindowIsReportedOnceTheBoundIsOver)
     EXPECT_TRUE(reaped(started->pid));
 }
 
+TEST_F(LauncherTest, AProgramThatEndsWithoutAWindowEndsTheSearchQuietly)
+{
+    tree.write("notes.txt", "text\n");
+    setProgramWindows(&windows);
+    setWindowSearchBound(10min);
+    fileMode();
+    type('O');
+    EXPECT_TRUE(windowSearchRuns());
+    const std::optional<Trecord> started = record();
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(reaped(started->pid));
+    EXPECT_TRUE(eventually([] { return !windowSearchRuns(); }));
+    EXPECT_GT(windows.asked, 0);
+    EXPECT_EQ(launchWait(), nullptr);
+    EXPECT_TRUE(seam.messages().empty());
+}
+
 TEST_F(LauncherTest, AWaitFollowsTheWindowOfAProcessTheProgramStarted)
 {
     const std::string program = tree.write("run.sh", "#!/bin/sh\nexec \"" + lingerer + "\"\n");
