@@ -390,7 +390,7 @@ void compareWithFile(TcommandSite& site, const TaskAgainstFile& ask)
     const std::optional<TagainstFile> against = ask(owner, sourceDir, std::string(file->name()));
     if (!against)
         return;
-    std::string againstHost = hostPathOf(against->path);
+    std::string againstHost = against->hostPath.empty() ? hostPathOf(against->path) : against->hostPath;
     if (againstHost.empty())
         againstHost = against->path;
 

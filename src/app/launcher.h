@@ -29,7 +29,8 @@ void openByAssociation(TcommandSite& site);
 
 // The file to compare against, as the user chose it, and whether to wait.
 struct TagainstFile {
-    std::string path;  // the program's form: 'c:\b\x.txt'
+    std::string path;      // the program's form: 'c:\b\x.txt'
+    std::string hostPath;  // where it is on this system; empty: found from path
     bool wait = true;
 };
 // Asks for the file to compare the file `sourceName` of the directory `sourceDir` (both

@@ -380,7 +380,7 @@ TEST_F(CompareFileTest, TheTemplateIsSplitIntoWordsAndEachExpanded)
     tree.write("my file.txt", "one\n");
     tree.write("sub dir/Other.TXT", "two\n");
     setIni("Compare", "FileCmd", "'" + recorder + "' --left=%0 \"%1\" 100%%");
-    compare(TagainstFile{"c:\\sub dir\\other.txt", false});
+    compare(TagainstFile{"c:\\sub dir\\other.txt", "", false});
     EXPECT_EQ(asked, std::vector<std::string>{"c:\\|my file.txt"});
     const std::optional<Trecord> started = record();
     ASSERT_TRUE(started);
@@ -401,7 +401,7 @@ TEST_F(CompareFileTest, TheTemplateIsReadOnceAndKeptForTheRun)
     setIni("Compare", "FileCmd", "'" + recorder + "' second");
     compareWithFile(static_cast<TdiskWindow&>(*host.findChild<TdiskWindow*>()),
                     [](QWidget*, const std::string&, const std::string&) {
-                        return std::optional<TagainstFile>(TagainstFile{"c:\\a.txt", false});
+                        return std::optional<TagainstFile>(TagainstFile{"c:\\a.txt", "", false});
                     });
     const std::optional<Trecord> started = record();
     ASSERT_TRUE(started);
@@ -427,7 +427,7 @@ TEST_P(CompareFailures, AreReportedAndStartNothing)
     QString fileCmd = QString::fromUtf8(c.fileCmd);
     fileCmd.replace(QStringLiteral("RECORDER"), QString::fromStdString(recorder));
     setIni("Compare", "FileCmd", fileCmd.toStdString());
-    compare(TagainstFile{"c:\\x.txt", false});
+    compare(TagainstFile{"c:\\x.txt", "", false});
     ASSERT_EQ(seam.messages().size(), 1u);
     QString expected = QString::fromUtf8(c.text);
     expected.replace(QStringLiteral("ROOT"), QString::fromStdString(root()));
@@ -464,7 +464,7 @@ TEST_F(CompareFileTest, WaitingForTheCompareProgramLooksForItsWindow)
     setIni("Compare", "FileCmd", "'" + lingerer + "' %0 %1");
     setProgramWindows(&windows);
     windows.window = 5;
-    compare(TagainstFile{"c:\\x.txt", true});
+    compare(TagainstFile{"c:\\x.txt", "", true});
     const std::optional<Trecord> started = record();
     ASSERT_TRUE(started);
     lingering.push_back(started->pid);
