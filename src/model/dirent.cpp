@@ -245,22 +245,22 @@ void TdirEntry::addFile(const DirectoryRecord& record)
 // The public operations that free entries hand the freed memory back to the system when
 // it is a large part of the heap (a release, or a relog that lost much).
 
-int TdirEntry::log(int flags)
+int TdirEntry::log(int flags, TlogProgress* progress)
 {
     int result = 1;
     if (flags == 0)
         release();
     else
-        result = TlogWalk(TlogWalk::eLW_LOG, flags).run(*this);
+        result = TlogWalk(TlogWalk::eLW_LOG, flags, progress).run(*this);
     returnFreedMemory();
     return result;
 }
 
-void TdirEntry::refresh(int recurse)
+void TdirEntry::refresh(int recurse, TlogProgress* progress)
 {
     if (pDirsSorted == nullptr)
         return;
-    TlogWalk(TlogWalk::eLW_REFRESH, recurse).run(*this);
+    TlogWalk(TlogWalk::eLW_REFRESH, recurse, progress).run(*this);
     returnFreedMemory();
 }
 

@@ -12,6 +12,7 @@ namespace corvane {
 class DirectoryHandle;
 struct DirectoryRecord;
 class TdirEntry;
+class TlogProgress;
 class TlogWalk;
 class Tdisk;
 class TfileList;
@@ -91,12 +92,15 @@ public:
     // the contents; any other value reads the sub-directories; 0x2 also the files; 0x4
     // does the same for every sub-directory to any depth. 1 on success. A directory that
     // cannot be read is left not logged (neither list), never shown as empty; a mount
-    // point below the drive's root reads as an empty directory.
-    int log(int flags);
+    // point below the drive's root reads as an empty directory. `progress`, when given,
+    // hears of every directory read; when it stops the logging, log returns 0 and the
+    // directories not reached are left not logged.
+    int log(int flags, TlogProgress* progress = nullptr);
     // Re-reads a directory read before, keeping the sub-trees of the sub-directories that
     // still exist; a non-zero `recurse` refreshes every sub-directory read before, too. A
-    // directory that can no longer be read becomes not logged.
-    void refresh(int recurse);
+    // directory that can no longer be read becomes not logged. When `progress` stops it,
+    // the directories not reached keep what they held.
+    void refresh(int recurse, TlogProgress* progress = nullptr);
     // Forgets everything read in and below the directory, lists and all: it shows as never
     // read.
     void forgetBranch();

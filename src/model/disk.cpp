@@ -29,7 +29,7 @@ Tdisk::Tdisk(std::int32_t index) : Tdisk(index, mappedHostDirectory(index)) {}
 
 Tdisk::~Tdisk() { delete pDir; }
 
-int Tdisk::log(int flags)
+int Tdisk::log(int flags, TlogProgress* progress)
 {
     changeStamp = nextChangeStamp();
     readVolumeLabel();
@@ -39,7 +39,7 @@ int Tdisk::log(int flags)
         pDir = new (std::nothrow) TdirEntry(nullptr, "\\", 0, this);
         CORVANE_ASSERT(pDir != 0, DISK);
     }
-    return pDir->log(flags);
+    return pDir->log(flags, progress);
 }
 
 void Tdisk::readVolumeLabel()

@@ -9,6 +9,7 @@
 namespace corvane {
 
 class TdirEntry;
+class TlogProgress;
 
 class Tdisk {
 public:
@@ -22,8 +23,8 @@ public:
 
     // Raises the change stamp; with flags other than 0 it reads the tree into the root,
     // creating the root when there is none (see TdirEntry::log). An existing tree is not
-    // discarded first. 1 on success.
-    int log(int flags);
+    // discarded first. 1 on success, 0 when `progress` stopped it (see TdirEntry::log).
+    int log(int flags, TlogProgress* progress = nullptr);
 
     // Reads the drive's label (drive map); when that fails the label stays as it was.
     void readVolumeLabel();

@@ -13,38 +13,57 @@ namespace {
 
 bool nameBefore(const TdirEntry* a, const TdirEntry* b) { return a->name < b->name; }
 
+// How many files of one directory are read between two reports.
+constexpr std::uint64_t kFilesPerReport = 4096;
+
 }  // namespace
 
-TlogWalk::TlogWalk(Tmode walkMode, int walkFlags) : mode(walkMode), flags(walkFlags) {}
+TlogWalk::TlogWalk(Tmode walkMode, int walkFlags, TlogProgress* walkProgress)
+    : mode(walkMode), flags(walkFlags), progress(walkProgress)
+{
+}
 
 int TlogWalk::run(TdirEntry& start)
 {
     {
         const DirectoryHandle directory = start.openDirectory();
         device = directory.device();
-        read(start, directory);
+        report(read(start, directory));
     }
-    while (!pending.empty()) {
+    while (!pending.empty() && !stopAsked) {
         const Tpending next = pending.back();
         pending.pop_back();
-        read(*next.dir, DirectoryHandle::openListed(next.dir->hostPath(), next.identity, device));
+        report(read(*next.dir,
+                    DirectoryHandle::openListed(next.dir->hostPath(), next.identity, device)));
     }
-    return 1;
+    return pending.empty() ? 1 : 0;
 }
 
-void TlogWalk::read(TdirEntry& dir, const DirectoryHandle& directory)
+void TlogWalk::report(bool directoryRead)
 {
-    if (mode == eLW_LOG)
-        logDirectory(dir, directory);
-    else
-        refreshDirectory(dir, directory);
+    if (directoryRead)
+        ++totals.directories;
+    if (progress != nullptr && !progress->advance(totals))
+        stopAsked = true;
 }
 
-void TlogWalk::logDirectory(TdirEntry& dir, const DirectoryHandle& directory)
+void TlogWalk::fileRead()
+{
+    ++totals.files;
+    if (totals.files % kFilesPerReport == 0 && progress != nullptr && !progress->advance(totals))
+        stopAsked = true;
+}
+
+bool TlogWalk::read(TdirEntry& dir, const DirectoryHandle& directory)
+{
+    return mode == eLW_LOG ? logDirectory(dir, directory) : refreshDirectory(dir, directory);
+}
+
+bool TlogWalk::logDirectory(TdirEntry& dir, const DirectoryHandle& directory)
 {
     if (!directory.isReadable() && !directory.isOtherFileSystem()) {
         dir.forget();
-        return;
+        return false;
     }
     dir.release();
     if (dir.pDirsSorted == nullptr) {
@@ -60,15 +79,16 @@ void TlogWalk::logDirectory(TdirEntry& dir, const DirectoryHandle& directory)
     readListing(dir, directory, false);
     if ((flags & 0x4) != 0)
         descendInto(found);
+    return true;
 }
 
-void TlogWalk::refreshDirectory(TdirEntry& dir, const DirectoryHandle& directory)
+bool TlogWalk::refreshDirectory(TdirEntry& dir, const DirectoryHandle& directory)
 {
     if (dir.pDirsSorted == nullptr)
-        return;
+        return false;
     if (!directory.isReadable() && !directory.isOtherFileSystem()) {
         dir.forget();
-        return;
+        return false;
     }
     // A sub-directory that is gone, or is no longer a directory there, has vanished. The
     // others that were read before are refreshed in turn, as the query found them.
@@ -86,6 +106,7 @@ void TlogWalk::refreshDirectory(TdirEntry& dir, const DirectoryHandle& directory
     readListing(dir, directory, true);
     if (flags != 0)
         descendInto(known);
+    return true;
 }
 
 void TlogWalk::readListing(TdirEntry& dir, const DirectoryHandle& directory, bool keepKnownDirs)
@@ -93,7 +114,10 @@ void TlogWalk::readListing(TdirEntry& dir, const DirectoryHandle& directory, boo
     found.clear();
     directory.list([&](const DirectoryRecord& record) {
         if (!record.isDirectory) {
-            dir.addFile(record);
+            if (dir.pFiles != nullptr) {
+                dir.addFile(record);
+                fileRead();
+            }
             return;
         }
         TdirEntry* pDir = new (std::nothrow) TdirEntry(&dir, record.name, dir.level + 1, nullptr);

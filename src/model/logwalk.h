@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/logprogress.h"
 #include "platform/dirlist.h"
 
 namespace corvane {
@@ -26,11 +27,15 @@ public:
         eLW_REFRESH,  // TdirEntry::refresh: re-read, keeping known sub-trees
     };
 
-    // `flags` are the log flags for eLW_LOG and `recurse` for eLW_REFRESH.
-    TlogWalk(Tmode mode, int flags);
+    // `flags` are the log flags for eLW_LOG and `recurse` for eLW_REFRESH. `progress`,
+    // when given, hears of every directory read and may stop the walk.
+    TlogWalk(Tmode mode, int flags, TlogProgress* progress = nullptr);
 
-    // Walks from `start`; 1 when every directory of the walk was visited.
+    // Walks from `start`; 1 when every directory of the walk was read, 0 when the
+    // progress stopped it first.
     int run(TdirEntry& start);
+
+    const TlogCounts& counts() const { return totals; }
 
 private:
     struct Tpending {
@@ -38,16 +43,23 @@ private:
         FileIdentity identity;
     };
 
-    void read(TdirEntry& dir, const DirectoryHandle& directory);
-    void logDirectory(TdirEntry& dir, const DirectoryHandle& directory);
-    void refreshDirectory(TdirEntry& dir, const DirectoryHandle& directory);
+    // Each false when the directory could not be read (it is left not logged).
+    bool read(TdirEntry& dir, const DirectoryHandle& directory);
+    bool logDirectory(TdirEntry& dir, const DirectoryHandle& directory);
+    bool refreshDirectory(TdirEntry& dir, const DirectoryHandle& directory);
     // Lists the directory into `dir`'s lists; with `keepKnownDirs` a sub-directory already
     // in the image keeps its entry. The new sub-directories, in name order, go to `found`.
     void readListing(TdirEntry& dir, const DirectoryHandle& directory, bool keepKnownDirs);
     void descendInto(const std::vector<Tpending>& children);
+    void fileRead();
+    // Counts a directory read, when it was, and asks the progress whether to go on.
+    void report(bool directoryRead);
 
     Tmode mode;
     int flags;
+    TlogProgress* progress;
+    TlogCounts totals;
+    bool stopAsked = false;
     std::uint64_t device = 0;          // the file system the walk stays on
     std::vector<Tpending> pending;     // directories still to read, the next one last
     std::vector<Tpending> found;       // sub-directories of the directory being read
