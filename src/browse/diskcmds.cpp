@@ -8,14 +8,18 @@
 #include "browse/filewnd.h"
 #include "browse/infownd.h"
 #include "browse/listbox.h"
+#include "browse/logfeedback.h"
 #include "model/listlock.h"
 #include "model/dirent.h"
 #include "model/disk.h"
 #include "model/fileent.h"
+#include "platform/ascii.h"
 #include "platform/changestamp.h"
 #include "ui/dialogs.h"
 #include "ui/globals.h"
 #include "ui/hourglass.h"
+#include "ui/nametext.h"
+#include "ui/progress.h"
 
 namespace corvane {
 
@@ -232,13 +236,10 @@ void TdiskWindow::relog()
     TdirEntry* dir = currentDir();
     if (dir == nullptr)
         return;
-    ThourGlass hourGlass;
     TrepairScope scope(*this);
-    {
-        TlistLock write(fileList, eSLT_WRITE);
-        fileList.flush();
-    }
-    dir->refresh(0);
+    forgetWhatTheLoggingReplaces(line);
+    TlogFeedback feedback(this, dir->path);
+    dir->refresh(0, &feedback);
     markImageRepaired();
     rebuildDirList();
     treeList->setCurrentIndex(line);
@@ -278,9 +279,23 @@ bool TdiskWindow::showSeveralDirectories(bool tagged, bool wholeDisk)
     branchMode = 1;
     taggedOnly = tagged ? 1 : 0;
     showAll = wholeDisk ? 1 : 0;
-    refreshFileList();
+    bool stopped = false;
+    {
+        const TdirEntry* top = wholeDisk ? disk->pDir : currentDir();
+        Tprogress progress(this, QStringLiteral("Listing Files"));
+        progress.setText(0, QStringLiteral("Listing the files of '") +
+                                nameText(upperAscii(top->path)) + QStringLiteral("'"));
+        progress.setText(1, [this] {
+            return QString::fromStdString(formatGroupedNumber(lockedCount(fileList), 18)).trimmed() +
+                   QStringLiteral(" files listed");
+        });
+        listing = &progress;
+        refreshFileList();
+        listing = nullptr;
+        stopped = progress.stopRequested();
+    }
     // Files found only below a directory whose own files are not logged are not listed.
-    if (lockedCount(fileList) == 0) {
+    if (stopped || lockedCount(fileList) == 0) {
         branchMode = taggedOnly = showAll = 0;
         refreshFileList();
         return false;

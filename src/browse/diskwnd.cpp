@@ -4,6 +4,7 @@
 #include "browse/hintwnd.h"
 #include "browse/infownd.h"
 #include "browse/listbox.h"
+#include "browse/logfeedback.h"
 #include "model/listlock.h"
 #include "model/dirent.h"
 #include "model/disk.h"
@@ -15,6 +16,7 @@
 #include "ui/hourglass.h"
 #include "ui/messages.h"
 #include "ui/nametext.h"
+#include "ui/progress.h"
 #include "ui/syscolours.h"
 #include "ui/title.h"
 
@@ -473,6 +475,8 @@ void TdiskWindow::addDirectoryFiles(const TdirEntry& top)
 {
     std::vector<const TdirEntry*> pending{&top};
     while (!pending.empty()) {
+        if (listing != nullptr && !listing->poll())
+            return;
         const TdirEntry* dir = pending.back();
         pending.pop_back();
         // A directory whose files are not logged also cuts off the directories below it.
@@ -535,17 +539,32 @@ void TdiskWindow::logCurrentDir(bool branch)
     const int line = currentLine();
     if (line < 0)
         return;
-    ThourGlass hourGlass;
     TrepairScope scope(*this);
     TdirEntry* dir = pDirList[static_cast<std::size_t>(line)];
-    removeSubLines(line);
-    dir->log(branch ? 0x6 : 0x2);
+    forgetWhatTheLoggingReplaces(line);
+    TlogFeedback feedback(this, dir->path);
+    const int result = dir->log(branch ? 0x6 : 0x2, &feedback);
     if (dir->pDirsSorted != nullptr)
         insertLines(line, *dir->pDirsSorted);
     adjustItemCount();
     treeList->update();
     refreshFileList();
     // Entries below the directory were replaced: other windows showing the disk rebuild.
+    markImageRepaired();
+    feedback.finish(result);
+}
+
+void TdiskWindow::forgetWhatTheLoggingReplaces(int line)
+{
+    // The progress window lets windows repaint while the directory is read: none may
+    // reach an entry the reading replaces. This window drops its lines below the
+    // directory and the files it borrows; the others rebuild from the new stamp.
+    removeSubLines(line);
+    adjustItemCount();
+    {
+        TlistLock write(fileList, eSLT_WRITE);
+        fileList.flush();
+    }
     markImageRepaired();
 }
 

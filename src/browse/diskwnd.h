@@ -44,6 +44,7 @@ class TdirEntry;
 class TdirSortedList;
 class Tdisk;
 class TfileWindow;
+class Tprogress;
 class TlistBox;
 class Ttitle;
 
@@ -250,13 +251,16 @@ private:
     void enterPressed();
 
     // Logging and releasing.
+    // Before the directory of `line` is read: what reaches into it goes.
+    void forgetWhatTheLoggingReplaces(int line);
     void logFilesIfNotLogged();
     void logBranch();
     void releaseBranch();
     void relog();
 
     // Lists of several directories: the branch or the whole disk, tagged files only when
-    // asked. False, with the tree's own list back, when it comes out empty.
+    // asked. False, with the tree's own list back, when it comes out empty or the user
+    // stopped the listing in its progress window.
     void showBranch(bool tagged);
     void showWholeDisk(bool tagged);
     bool showSeveralDirectories(bool tagged, bool wholeDisk);
@@ -277,6 +281,7 @@ private:
     void selectSavedFile();
 
     int hintTimer = 0;
+    Tprogress* listing = nullptr;  // the progress of a listing of several directories
     int repairing = 0;  // while the window changes the image itself, or rebuilds
     // Files dropped from fileList whose removal from their directories is not finished:
     // until it is, the image still holds them and the window does not rebuild.

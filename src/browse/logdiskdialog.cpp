@@ -1,12 +1,12 @@
 #include "browse/logdiskdialog.h"
 
 #include "browse/diskready.h"
+#include "browse/logfeedback.h"
 #include "model/dirent.h"
 #include "model/disk.h"
 #include "model/diskmanager.h"
 #include "platform/drives.h"
 #include "ui/globals.h"
-#include "ui/hourglass.h"
 #include "ui/validators.h"
 
 #include <QButtonGroup>
@@ -190,19 +190,21 @@ bool TlogDiskDialog::CanClose()
     return true;
 }
 
-void TlogDiskDialog::logChosenDisk(Tdisk& disk) const
+void TlogDiskDialog::logChosenDisk(Tdisk& disk)
 {
     const int flags = methodFlags();
     if (flags == 0 && disk.pDir != nullptr)
         return;
-    ThourGlass hourGlass;
+    TlogFeedback feedback(this, disk.rootPath());
     if (flags == 0) {
-        disk.log(kFlagsForAsIsWithoutTree);
+        feedback.finish(disk.log(kFlagsForAsIsWithoutTree, &feedback));
         return;
     }
+    // Windows showing the disk rebuild from the new tree before they paint again, since
+    // logging raises the disk's stamp before it reads anything.
     delete disk.pDir;
     disk.pDir = nullptr;
-    disk.log(flags);
+    feedback.finish(disk.log(flags, &feedback));
 }
 
 }  // namespace corvane

@@ -51,7 +51,7 @@ private:
     void editChanged(const QString& text);
     // The log flags of the checked method; 0 for As Is.
     int methodFlags() const;
-    void logChosenDisk(Tdisk& disk) const;
+    void logChosenDisk(Tdisk& disk);
 
     Tdisk** ppDisk;
     QLineEdit* edit = nullptr;
