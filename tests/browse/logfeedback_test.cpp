@@ -7,6 +7,8 @@
 #include "support/scriptedseam.h"
 #include "ui/progress.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QRegularExpression>
 
@@ -71,8 +73,11 @@ TEST_F(LogFeedbackTest, EscInTheProgressWindowStopsALongLoggingHalfWay)
     // once half the directories are read.
     std::int64_t now = 0;
     std::vector<int> shown;
+    bool waitCursorThroughout = true;
     setProgressClock([&] {
         now += 10;
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        waitCursorThroughout = waitCursorThroughout && cursor != nullptr && cursor->shape() == Qt::WaitCursor;
         Tprogress* progress = Tprogress::current();
         if (progress == nullptr || !progress->isShown())
             return now;
@@ -85,6 +90,8 @@ TEST_F(LogFeedbackTest, EscInTheProgressWindowStopsALongLoggingHalfWay)
     });
     type('*');
 
+    EXPECT_TRUE(waitCursorThroughout);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the cursor comes back afterwards";
     EXPECT_GE(shown.size(), 4u) << "the count is repainted as the logging goes on";
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
     ASSERT_FALSE(shown.empty());
