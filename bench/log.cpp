@@ -1,10 +1,12 @@
-// corvane-bench log DIR: logs DIR as the root of a drive with files and every
-// sub-directory (flags 0x6), as the Full Disk log method does, and reports the time it
-// took and the heap the image holds, read from the allocator before and after. Then it
-// releases the image as "-" on the root does and reports the resident memory of the
-// process before logging, after logging and after the release.
+// corvane-bench log DIR [WORKERS]: logs DIR as the root of a drive with files and every
+// sub-directory (flags 0x6), as the Full Disk log method does, with the program's number of
+// listing workers or WORKERS of them, and reports the workers, the time it took and the
+// heap the image holds, read from the allocator before and after. Then it releases the
+// image as "-" on the root does and reports the resident memory of the process before
+// logging, at its peak, after logging and after the release.
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "model/dirent.h"
 #include "model/disk.h"
 #include "model/filelist.h"
+#include "model/logpool.h"
 #include "platform/heap.h"
 #include "workload.h"
 
@@ -45,10 +48,12 @@ std::size_t heapInUse()
 
 int runLog(const std::vector<std::string>& args)
 {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: corvane-bench log DIR\n");
+    if (args.size() != 1 && args.size() != 2) {
+        std::fprintf(stderr, "usage: corvane-bench log DIR [WORKERS]\n");
         return 2;
     }
+    if (args.size() == 2)
+        setLogWorkers(std::stoi(args[1]));
     const std::uint64_t residentBefore = residentKib();
     const std::size_t before = heapInUse();
     const auto start = std::chrono::steady_clock::now();
@@ -60,13 +65,16 @@ int runLog(const std::vector<std::string>& args)
     Counts counts;
     count(*disk->pDir, counts);
     const std::uint64_t residentLogged = residentKib();
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto residentPeak = static_cast<unsigned long long>(usage.ru_maxrss);
     disk->pDir->log(0);
     const std::uint64_t residentReleased = residentKib();
-    std::printf("files=%ld dirs=%ld seconds=%.3f image_bytes=%zu bytes_per_file=%.1f "
-                "rss_kib_before=%llu rss_kib_logged=%llu rss_kib_released=%llu\n",
-                counts.files, counts.dirs, elapsed.count(), imageBytes,
+    std::printf("workers=%d files=%ld dirs=%ld seconds=%.3f image_bytes=%zu bytes_per_file=%.1f "
+                "rss_kib_before=%llu rss_kib_peak=%llu rss_kib_logged=%llu rss_kib_released=%llu\n",
+                logWorkers(), counts.files, counts.dirs, elapsed.count(), imageBytes,
                 counts.files > 0 ? static_cast<double>(imageBytes) / counts.files : 0.0,
-                static_cast<unsigned long long>(residentBefore),
+                static_cast<unsigned long long>(residentBefore), residentPeak,
                 static_cast<unsigned long long>(residentLogged),
                 static_cast<unsigned long long>(residentReleased));
     delete disk;
@@ -75,6 +83,6 @@ int runLog(const std::vector<std::string>& args)
 
 }  // namespace
 
-CORVANE_WORKLOAD("log", "DIR", runLog);
+CORVANE_WORKLOAD("log", "DIR [WORKERS]", runLog);
 
 }  // namespace corvane::bench

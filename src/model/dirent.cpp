@@ -230,16 +230,10 @@ void TdirEntry::forget()
 
 void TdirEntry::addFile(const DirectoryRecord& record)
 {
-    if (pFiles == nullptr)
-        return;
-    pFiles->lock(eSLT_READ);
     const int naturalIndex = pFiles->count();
-    pFiles->unlock(eSLT_READ);
     TfileEntry* pFile = TfileEntry::create(this, record, naturalIndex);
     CORVANE_ASSERT(pFile != 0, DIRENT);
-    pFiles->lock(eSLT_WRITE);
     pFiles->add(pFile);
-    pFiles->unlock(eSLT_WRITE);
 }
 
 // The public operations that free entries hand the freed memory back to the system when

@@ -132,6 +132,7 @@ private:
     // Deletes both lists: the directory reads as not logged.
     void forget();
     void emptyFiles();
+    // Appends a file of a listing; the caller holds the write lock of `pFiles`.
     void addFile(const DirectoryRecord& record);
 };
 

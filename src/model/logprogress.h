@@ -19,7 +19,8 @@ class TlogProgress {
 public:
     virtual ~TlogProgress() = default;
 
-    // Called after each directory read, and every few thousand files within a large one.
+    // Called after each directory read, every few thousand files within a large one, and
+    // every few dozen milliseconds while the logging waits for a directory to be listed.
     // Returning false stops the logging once the directory being read is complete: the
     // directories it has not reached are left as they were (not logged, when the logging
     // found them).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 
 #include "model/dirent.h"
 #include "model/filelist.h"
@@ -16,27 +18,77 @@ bool nameBefore(const TdirEntry* a, const TdirEntry* b) { return a->name < b->na
 // How many files of one directory are read between two reports.
 constexpr std::uint64_t kFilesPerReport = 4096;
 
+// How long the walk waits for a listing before it lets the progress see that it still runs.
+constexpr std::chrono::milliseconds kWaitSlice{20};
+
 }  // namespace
 
-TlogWalk::TlogWalk(Tmode walkMode, int walkFlags, TlogProgress* walkProgress)
-    : mode(walkMode), flags(walkFlags), progress(walkProgress)
+TlogWalk::TlogWalk(Tmode walkMode, int walkFlags, TlogProgress* walkProgress, int walkWorkers)
+    : mode(walkMode), flags(walkFlags), progress(walkProgress), workers(std::max(walkWorkers, 0))
 {
 }
 
+TlogWalk::~TlogWalk() = default;
+
 int TlogWalk::run(TdirEntry& start)
 {
+    TlistingJob first;
     {
         const DirectoryHandle directory = start.openDirectory();
         device = directory.device();
-        report(read(start, directory));
+        first.listing.take(directory);
     }
+    if (mode == eLW_LOG && (flags & 0x4) != 0 && workers > 0) {
+        first.hostPath = start.hostPath();
+        first.device = device;
+        pool = std::make_unique<TlistingPool>(workers);
+        pool->explore(first);
+    }
+    report(read(start, first.listing, &first.children));
+    if (pool != nullptr)
+        pool->release(first);
+    keepUntilThePoolEnds(first.children);
+    first.listing.clear();
     while (!pending.empty() && !stopAsked) {
-        const Tpending next = pending.back();
+        Tpending next = std::move(pending.back());
         pending.pop_back();
-        report(read(*next.dir,
-                    DirectoryHandle::openListed(next.dir->hostPath(), next.identity, device)));
+        if (!readNext(next)) {
+            pending.push_back(std::move(next));  // not reached: left as it was
+            break;
+        }
     }
+    pool.reset();
+    ownListing.clear();
     return pending.empty() ? 1 : 0;
+}
+
+bool TlogWalk::readNext(Tpending& next)
+{
+    if (next.job == nullptr) {
+        ownListing.take(DirectoryHandle::openListed(next.dir->hostPath(), next.identity, device));
+        report(read(*next.dir, ownListing, nullptr));
+        return true;
+    }
+    TlistingJob& job = *next.job;
+    while (!pool->await(job, kWaitSlice)) {
+        if (progress != nullptr && !progress->advance(totals)) {
+            stopAsked = true;
+            return false;
+        }
+    }
+    report(read(*next.dir, job.listing, &job.children));
+    pool->release(job);
+    keepUntilThePoolEnds(job.children);
+    return true;
+}
+
+void TlogWalk::keepUntilThePoolEnds(Tjobs& jobs)
+{
+    // A job the walk did not take over may still be queued or listed.
+    for (std::unique_ptr<TlistingJob>& job : jobs) {
+        if (job != nullptr)
+            untaken.push_back(std::move(job));
+    }
 }
 
 void TlogWalk::report(bool directoryRead)
@@ -47,21 +99,14 @@ void TlogWalk::report(bool directoryRead)
         stopAsked = true;
 }
 
-void TlogWalk::fileRead()
+bool TlogWalk::read(TdirEntry& dir, const DirectorySnapshot& listing, Tjobs* children)
 {
-    ++totals.files;
-    if (totals.files % kFilesPerReport == 0 && progress != nullptr && !progress->advance(totals))
-        stopAsked = true;
+    return mode == eLW_LOG ? logDirectory(dir, listing, children) : refreshDirectory(dir, listing);
 }
 
-bool TlogWalk::read(TdirEntry& dir, const DirectoryHandle& directory)
+bool TlogWalk::logDirectory(TdirEntry& dir, const DirectorySnapshot& listing, Tjobs* children)
 {
-    return mode == eLW_LOG ? logDirectory(dir, directory) : refreshDirectory(dir, directory);
-}
-
-bool TlogWalk::logDirectory(TdirEntry& dir, const DirectoryHandle& directory)
-{
-    if (!directory.isReadable() && !directory.isOtherFileSystem()) {
+    if (!listing.isReadable() && !listing.isOtherFileSystem()) {
         dir.forget();
         return false;
     }
@@ -76,58 +121,81 @@ bool TlogWalk::logDirectory(TdirEntry& dir, const DirectoryHandle& directory)
         TfileList* pFiles = dir.pFiles;
         CORVANE_ASSERT(pFiles, DIRENT);
     }
-    readListing(dir, directory, false);
+    readListing(dir, listing, false, children);
     if ((flags & 0x4) != 0)
         descendInto(found);
     return true;
 }
 
-bool TlogWalk::refreshDirectory(TdirEntry& dir, const DirectoryHandle& directory)
+bool TlogWalk::refreshDirectory(TdirEntry& dir, const DirectorySnapshot& listing)
 {
     if (dir.pDirsSorted == nullptr)
         return false;
-    if (!directory.isReadable() && !directory.isOtherFileSystem()) {
+    if (!listing.isReadable() && !listing.isOtherFileSystem()) {
         dir.forget();
         return false;
     }
     // A sub-directory that is gone, or is no longer a directory there, has vanished. The
-    // others that were read before are refreshed in turn, as the query found them.
+    // others that were read before are refreshed in turn, as the listing found them.
+    std::unordered_map<std::string_view, FileIdentity> directories;
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        const DirectoryRecord record = listing[i];
+        if (record.isDirectory)
+            directories.emplace(record.name, record.identity);
+    }
     std::vector<Tpending> known;
     dir.pDirsSorted->deleteIf([&](TdirEntry& sub) {
-        FileStatus status;
-        if (!directory.status(sub.diskName, status) || !status.isDirectory)
+        const auto listed = directories.find(sub.diskName);
+        if (listed == directories.end())
             return true;
         if (sub.pDirsSorted != nullptr)
-            known.push_back({&sub, status.identity});
+            known.push_back({&sub, listed->second, nullptr});
         return false;
     });
     if (dir.pFiles != nullptr)
         dir.emptyFiles();
-    readListing(dir, directory, true);
+    readListing(dir, listing, true, nullptr);
     if (flags != 0)
         descendInto(known);
     return true;
 }
 
-void TlogWalk::readListing(TdirEntry& dir, const DirectoryHandle& directory, bool keepKnownDirs)
+void TlogWalk::readListing(TdirEntry& dir, const DirectorySnapshot& listing, bool keepKnownDirs,
+                           Tjobs* children)
 {
     found.clear();
-    directory.list([&](const DirectoryRecord& record) {
+    std::size_t directoriesListed = 0;
+    // The files go in under one write lock per few thousand, not one per file.
+    TfileList* files = dir.pFiles;
+    if (files != nullptr)
+        files->lock(eSLT_WRITE);
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        const DirectoryRecord record = listing[i];
         if (!record.isDirectory) {
-            if (dir.pFiles != nullptr) {
+            if (files != nullptr) {
                 dir.addFile(record);
-                fileRead();
+                if (++totals.files % kFilesPerReport == 0) {
+                    // Told with the list unlocked, so that a repaint meanwhile may read it.
+                    files->unlock(eSLT_WRITE);
+                    report(false);
+                    files->lock(eSLT_WRITE);
+                }
             }
-            return;
+            continue;
         }
+        // The pool made a job for each sub-directory of the listing, in listing order.
+        std::unique_ptr<TlistingJob> job;
+        if (children != nullptr && directoriesListed < children->size())
+            job = std::move((*children)[directoriesListed]);
+        ++directoriesListed;
         TdirEntry* pDir = new (std::nothrow) TdirEntry(&dir, record.name, dir.level + 1, nullptr);
         CORVANE_ASSERT(pDir != 0, DIRENT);
         if (keepKnownDirs && dir.pDirsSorted->findOnDisk(pDir->name, pDir->diskName) >= 0) {
             delete pDir;
-            return;
+            continue;
         }
-        found.push_back({pDir, record.identity});
-    });
+        found.push_back({pDir, record.identity, std::move(job)});
+    }
     // In name order, as the sorted list will hold them; equal names keep their order.
     std::stable_sort(found.begin(), found.end(),
                      [](const Tpending& a, const Tpending& b) { return nameBefore(a.dir, b.dir); });
@@ -137,16 +205,17 @@ void TlogWalk::readListing(TdirEntry& dir, const DirectoryHandle& directory, boo
     }
     dir.pDirsSorted->settle();
     dir.pDirsSorted->shrinkToFit();
-    if (dir.pFiles != nullptr) {
-        dir.pFiles->lock(eSLT_WRITE);
-        dir.pFiles->shrinkToFit();
-        dir.pFiles->unlock(eSLT_WRITE);
+    if (files != nullptr) {
+        files->shrinkToFit();
+        files->unlock(eSLT_WRITE);
     }
 }
 
-void TlogWalk::descendInto(const std::vector<Tpending>& children)
+void TlogWalk::descendInto(std::vector<Tpending>& children)
 {
-    pending.insert(pending.end(), children.rbegin(), children.rend());
+    pending.insert(pending.end(), std::make_move_iterator(children.rbegin()),
+                   std::make_move_iterator(children.rend()));
+    children.clear();
 }
 
 }  // namespace corvane

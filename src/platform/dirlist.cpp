@@ -115,6 +115,7 @@ DirectoryHandle& DirectoryHandle::operator=(DirectoryHandle&& other) noexcept
     otherFileSystem_ = other.otherFileSystem_;
     device_ = other.device_;
     xattrsSupported_ = other.xattrsSupported_;
+    listed_ = other.listed_;
     other.fd_ = -1;
     other.readable_ = false;
     return *this;
@@ -233,8 +234,10 @@ void DirectoryHandle::listWith(RecordVisitor visit, void* context) const
 {
     if (fd_ < 0 || !readable_)
         return;
-    if (lseek(fd_, 0, SEEK_SET) != 0)
+    // A directory listed before is read again from its start.
+    if (listed_ && lseek(fd_, 0, SEEK_SET) != 0)
         return;
+    listed_ = true;
     alignas(8) char buffer[32768];
     DirectoryRecord record;
     for (;;) {

@@ -117,6 +117,7 @@ private:
     bool otherFileSystem_ = false;
     std::uint64_t device_ = 0;
     mutable bool xattrsSupported_ = true;
+    mutable bool listed_ = false;
 };
 
 // The status of a host path of any length, a symbolic link itself; false when it does

@@ -1,5 +1,6 @@
 // Trees deeper than the limit on open files, whose host paths grow beyond what one system
-// call takes, log fully: the logging holds a bounded number of descriptors at any depth.
+// call takes, log fully: the logging and each of its listing workers hold a bounded number
+// of descriptors at any depth.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "model/disk.h"
 #include "model/fileent.h"
 #include "model/filelist.h"
+#include "model/logpool.h"
 #include "support/temptree.h"
 
 namespace corvane {
@@ -48,15 +50,8 @@ const TdirEntry* deepest(const TdirEntry& root)
     return dir;
 }
 
-int logUnderALoweredLimit(const std::string& host)
+int logTheChain(const std::string& host)
 {
-    struct rlimit limit {};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return eDT_LIMIT;
-    limit.rlim_cur = kLoweredLimit;
-    if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return eDT_LIMIT;
-
     Tdisk disk(2, host);
     if (disk.log(0x6) != 1)
         return eDT_LOG;
@@ -75,6 +70,24 @@ int logUnderALoweredLimit(const std::string& host)
     const_cast<TdirEntry*>(deepest(*disk.pDir))->log(0x2);
     if (loggedLevels(*disk.pDir) != kLevels)
         return eDT_RELOG;
+    return eDT_OK;
+}
+
+// Logs the chain alone and with the most listing workers, each of which holds its own
+// descriptors.
+int logUnderALoweredLimit(const std::string& host)
+{
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return eDT_LIMIT;
+    limit.rlim_cur = kLoweredLimit;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return eDT_LIMIT;
+    for (const int workers : {0, kMaxLogWorkers}) {
+        setLogWorkers(workers);
+        if (const int result = logTheChain(host); result != eDT_OK)
+            return result + (workers > 0 ? 10 : 0);
+    }
     return eDT_OK;
 }
 
