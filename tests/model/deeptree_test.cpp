@@ -100,5 +100,45 @@ TEST(DeepTree, LogsEveryLevelOfATreeDeeperThanTheOpenFilesLimit)
     EXPECT_EXIT(_exit(logUnderALoweredLimit(tree.root())), ::testing::ExitedWithCode(eDT_OK), "");
 }
 
+// Several chains side by side, so that every worker lists a deep directory at once: the
+// descriptors of all of them together stay far below the lowered limit.
+TEST(DeepTree, ChainsSideBySideLogUnderTheLimitWithEveryWorkerBusy)
+{
+    constexpr int kChains = kMaxLogWorkers;
+    constexpr int kChainLevels = 400;
+    TempTree tree;
+    ASSERT_TRUE(tree.ok());
+    for (int chain = 0; chain < kChains; ++chain)
+        ASSERT_FALSE(tree.chain(kChainLevels, "side-chain-" + std::to_string(chain), "f").empty());
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            struct rlimit limit {};
+            getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = kLoweredLimit;
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                _exit(eDT_LIMIT);
+            setLogWorkers(kMaxLogWorkers);
+            Tdisk disk(2, tree.root());
+            if (disk.log(0x6) != 1 || disk.pDir->pDirsSorted->count() != kChains)
+                _exit(eDT_LOG);
+            for (const TdirEntry* top : *disk.pDir->pDirsSorted) {
+                int levels = 1;
+                const TdirEntry* dir = top;
+                for (; dir->pDirsSorted != nullptr && dir->pDirsSorted->count() == 1; ++levels) {
+                    if (dir->pFiles == nullptr || dir->pFiles->count() != 1)
+                        _exit(eDT_FILE);
+                    dir = (*dir->pDirsSorted)[0];
+                }
+                if (levels != kChainLevels || dir->pFiles == nullptr || dir->pFiles->count() != 1)
+                    _exit(eDT_SHAPE);
+                if ((*dir->pFiles)[0]->hostPath().size() <= 4095)
+                    _exit(eDT_PATH);
+            }
+            _exit(eDT_OK);
+        },
+        ::testing::ExitedWithCode(eDT_OK), "");
+}
+
 }  // namespace
 }  // namespace corvane
