@@ -3,8 +3,9 @@
 // One file's scan of the current search: the hits found so far and where scanning stopped.
 // Owned by the file's TfileEntry; the search engine fills it.
 
+#include "model/searchhits.h"
+
 #include <cstdint>
-#include <list>
 #include <string>
 #include <string_view>
 
@@ -13,18 +14,6 @@ namespace corvane {
 // Search modes, as the Search dialog's callers pass them in and get them back.
 inline constexpr int kSearchBinary = 0;
 inline constexpr int kSearchText = 1;
-
-struct TsearchHit {
-    std::int64_t offset = 0;  // file offset of the hit's first byte
-    std::int64_t line = 0;    // line holding that byte, from 0
-    std::int64_t column = 0;  // offset minus the offset of the line's first byte
-    std::int32_t length = 0;  // bytes the hit covers, at least 1
-
-    friend bool operator==(const TsearchHit&, const TsearchHit&) = default;
-};
-
-// The hits in the order found (ascending offset); only ever appended to.
-using TsearchHits = std::list<TsearchHit>;
 
 class TsearchContext : public TsearchHits {
 public:

@@ -146,6 +146,7 @@ int TsearchScanner::scanFile(const std::string& hostPath, TsearchContext*& conte
     if (!file.open(hostPath))
         return eSR_FAILED;
     pContext = context;
+    hitsLost = false;
     resetPosition(*context);
     const std::size_t hitsBefore = context->size();
     const bool lineTooLongBefore = context->lineTooLong;
@@ -161,15 +162,20 @@ int TsearchScanner::scanFile(const std::string& hostPath, TsearchContext*& conte
         const std::size_t count =
             static_cast<std::size_t>(std::min<std::int64_t>(remaining, std::int64_t(buffersSize)));
         const std::size_t hitsBeforeRead = context->size();
-        if (!file.readAt(bufferOffset, readBuffer.get(), count)) {
+        bool scanned = file.readAt(bufferOffset, readBuffer.get(), count);
+        if (scanned) {
+            scanRead(count);
+            scanned = !hitsLost;
+        }
+        if (!scanned) {
             // Keep what the context had before this scan: its resume point did not move.
             context->resize(hitsBefore);
             context->lineTooLong = lineTooLongBefore;
             file.close();
             releaseLongLineRoom();
+            pContext = nullptr;
             return eSR_FAILED;
         }
-        scanRead(count);
         remaining -= std::int64_t(count);
         bufferOffset += std::int64_t(count);
         if (stopAtFirstHit) {
@@ -246,7 +252,8 @@ void TsearchScanner::advance(const unsigned char* data, std::size_t count, std::
 
 void TsearchScanner::recordHit(std::int64_t offset, std::int64_t column, std::size_t length)
 {
-    pContext->push_back(TsearchHit{offset, lines.line, column, static_cast<std::int32_t>(length)});
+    if (!pContext->push_back(TsearchHit{offset, lines.line, column, static_cast<std::int32_t>(length)}))
+        hitsLost = true;
 }
 
 void TsearchScanner::carryTail(const unsigned char* data, std::size_t count)

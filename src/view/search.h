@@ -82,8 +82,8 @@ public:
     // scan ends after the first read that found a new hit; otherwise once everything
     // before `targetOffset` is scanned. Returns eSR_SCANNED when a scan ran, eSR_NOTHING
     // when nothing had to be done and eSR_FAILED when the file could not be opened or
-    // read; a failed scan leaves the context as it was. A line too long for a regular
-    // expression is skipped and sets the context's lineTooLong.
+    // read, or its hits found no memory; a failed scan leaves the context as it was. A
+    // line too long for a regular expression is skipped and sets the context's lineTooLong.
     int scanFile(const std::string& hostPath, TsearchContext*& context, bool stopAtFirstHit,
                  std::int64_t targetOffset);
 
@@ -142,6 +142,7 @@ private:
     std::int64_t bufferOffset = 0;  // file offset of the read buffer's first byte
     TlineState lines;
     TsearchContext* pContext = nullptr;  // the context being filled
+    bool hitsLost = false;               // a hit found no memory: the scan fails
     RegularFileReader file;
 };
 

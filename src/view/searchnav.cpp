@@ -53,19 +53,18 @@ bool TsearchNavigator::hasCursor(const TsearchContext* context) const
            cursorGeneration == engine->generation() && engine->isCurrentSearch(*context);
 }
 
-const TsearchHit* TsearchNavigator::currentHit(const TsearchContext* context) const
+std::optional<TsearchHit> TsearchNavigator::currentHit(const TsearchContext* context) const
 {
-    if (!hasCursor(context) || current == context->end())
-        return nullptr;
-    return &*current;
+    if (!hasCursor(context) || current >= context->size())
+        return std::nullopt;
+    return (*context)[current];
 }
 
 void TsearchNavigator::makeCursor(const TsearchContext* context)
 {
     cursorContext = context;
     cursorGeneration = engine->generation();
-    if (context)
-        current = context->begin();
+    current = 0;
 }
 
 bool TsearchNavigator::isAfter(const TsearchHit& hit, std::int64_t base) const
@@ -76,6 +75,29 @@ bool TsearchNavigator::isAfter(const TsearchHit& hit, std::int64_t base) const
 bool TsearchNavigator::isBefore(const TsearchHit& hit, std::int64_t base) const
 {
     return unit == eSU_LINES ? hit.line < base : hit.offset < base;
+}
+
+std::size_t TsearchNavigator::firstAfter(const TsearchContext& context, std::int64_t base) const
+{
+    return context.firstWhere([&](const TsearchHit& hit) { return isAfter(hit, base); });
+}
+
+std::size_t TsearchNavigator::firstNotBefore(const TsearchContext& context,
+                                             std::int64_t base) const
+{
+    return context.firstWhere([&](const TsearchHit& hit) { return !isBefore(hit, base); });
+}
+
+std::size_t TsearchNavigator::placeAt(const TsearchContext* context, std::int64_t base)
+{
+    if (!hasCursor(context))
+        makeCursor(context);
+    if (!context)
+        return 0;
+    current = firstNotBefore(*context, base);
+    if (current == context->size() && !context->empty())
+        current = 0;
+    return current;
 }
 
 int TsearchNavigator::scanTo(const std::string& hostPath, TsearchContext*& context,
@@ -98,11 +120,10 @@ TsearchStepResult TsearchNavigator::next(const std::string& hostPath, TsearchCon
         }
         if (!context)
             return answer(eSS_NO_HITS);
-        const auto target = std::find_if(context->begin(), context->end(),
-                                         [&](const TsearchHit& hit) { return isAfter(hit, base); });
-        if (target != context->end()) {
+        const std::size_t target = firstAfter(*context, base);
+        if (target < context->size()) {
             current = target;
-            return found(*target);
+            return found((*context)[target]);
         }
         if (context->complete || unreadable) {
             if (context->lineTooLong)
@@ -121,14 +142,13 @@ TsearchStepResult TsearchNavigator::previous(TsearchContext* context, std::int64
         makeCursor(context);
     if (!hasCursor(context) || context->empty())
         return answer(eSS_NO_HITS);
-    const auto target = std::find_if(context->rbegin(), context->rend(),
-                                     [&](const TsearchHit& hit) { return isBefore(hit, base); });
-    if (target == context->rend()) {
-        current = context->begin();
+    const std::size_t notBefore = firstNotBefore(*context, base);
+    if (notBefore == 0) {
+        current = 0;
         return answer(eSS_FIRST_HIT);
     }
-    current = std::prev(target.base());
-    return found(*target);
+    current = notBefore - 1;
+    return found((*context)[current]);
 }
 
 int TsearchNavigator::scanTo(TfileEntry& entry, std::int64_t targetOffset)

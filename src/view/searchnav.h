@@ -8,7 +8,9 @@
 
 #include "model/searchcontext.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,6 +62,11 @@ public:
     // cursor goes back to the first hit and the answer is eSS_FIRST_HIT.
     TsearchStepResult previous(TsearchContext* context, std::int64_t base);
 
+    // Puts the cursor on the first hit at or after `base` (not before it), or on the
+    // first hit when there is none; the view does this before it paints from `base`.
+    // Returns the cursor's index, the number of hits when there is no hit at all.
+    std::size_t placeAt(const TsearchContext* context, std::int64_t base);
+
     // The same for a file entry of the image: its host path and its pSearchContext.
     int scanTo(TfileEntry& entry, std::int64_t targetOffset);
     TsearchStepResult next(TfileEntry& entry, std::int64_t base);
@@ -67,7 +74,7 @@ public:
 
     // Whether the cursor stands on a hit of the current search, and which.
     bool hasCursor(const TsearchContext* context) const;
-    const TsearchHit* currentHit(const TsearchContext* context) const;
+    std::optional<TsearchHit> currentHit(const TsearchContext* context) const;
 
     // Where a view puts its top so that a hit found by previous() ends on the page's
     // last line or row: the text view in lines, the binary view in bytes (16 a row).
@@ -77,15 +84,19 @@ public:
 private:
     bool isAfter(const TsearchHit& hit, std::int64_t base) const;
     bool isBefore(const TsearchHit& hit, std::int64_t base) const;
+    // The index of the first hit after `base`, and of the first hit not before it; the
+    // hits are in ascending order, so both are found by binary search.
+    std::size_t firstAfter(const TsearchContext& context, std::int64_t base) const;
+    std::size_t firstNotBefore(const TsearchContext& context, std::int64_t base) const;
     void makeCursor(const TsearchContext* context);
 
     TsearchScanner* engine;
     TsearchUnit unit;
-    // The cursor: the context it walks, the search it was made under and the current
-    // hit (end() stands beyond the last).
+    // The cursor: the context it walks, the search it was made under and the index of
+    // the current hit (the number of hits stands beyond the last).
     const TsearchContext* cursorContext = nullptr;
     std::uint64_t cursorGeneration = 0;
-    TsearchHits::const_iterator current;
+    std::size_t current = 0;
 };
 
 }  // namespace corvane

@@ -41,7 +41,7 @@ TEST_F(SearchNavigation, NextWalksTheHitsInLinesThenAnswersLastHit)
         ASSERT_EQ(result.step, eSS_FOUND) << "after line " << base;
         EXPECT_EQ(result.hit.line, line);
         EXPECT_EQ(result.message(), "");
-        ASSERT_NE(navigator.currentHit(context), nullptr);
+        ASSERT_TRUE(navigator.currentHit(context).has_value());
         EXPECT_EQ(*navigator.currentHit(context), result.hit);
         if (line == 3) {
             EXPECT_FALSE(context->complete);  // found without reading the whole file
