@@ -16,6 +16,7 @@
 #include "ui/displayfont.h"
 #include "ui/globals.h"
 #include "ui/syscolours.h"
+#include "view/viewwnd.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -48,6 +49,7 @@ TclientLayout TclientLayout::compute(int width, int height, std::int32_t mode, b
     layout.hintWindow = edges(-1 - b, hintBottom - hintHeight + 1, width + b, hintBottom);
     const int bottom = showHints ? layout.hintWindow.top() - gap : height - 5;
     layout.infoWindow = edges(width - infoWidth + 1, -1, width, bottom);
+    layout.viewWindow = edges(-1 - b, -1, width + b, bottom);
     if (mode == 2) {
         const int split = width * 49 / 100 - 1;
         layout.diskWindow1 = edges(-1, -1, split, bottom);
@@ -101,6 +103,13 @@ void TcorvaneWindow::SetupWindow()
     diskWindow2 = new TdiskWindow(this, disk);
     diskWindow2->hide();
 
+    viewWindow = new TviewWindow(this);
+    viewWindow->hide();
+    connect(viewWindow, &TviewWindow::hintModeChosen, hints, &ThintWindow::setMode);
+    // Queued: the viewer notices from inside a paint or a key that its entries went.
+    connect(viewWindow, &TviewWindow::listWithdrawn, this, &TcorvaneWindow::leaveViewer,
+            Qt::QueuedConnection);
+
     layoutHeights();
     setMode(1);
     info->update(true);
@@ -122,9 +131,21 @@ void TcorvaneWindow::setMode(std::int32_t m)
         m = browseMode;
         copying = false;
     }
-    if (m != 1 && m != 2)
+    if (m != 1 && m != 2 && m != 4)
         return;
     mode = m;
+
+    if (mode == 4) {
+        diskWindow1->hide();
+        diskWindow2->hide();
+        info->hide();
+        viewWindow->show();
+        layoutHeights();
+        applyLayout();
+        viewWindow->showList(&viewList);
+        return;
+    }
+    viewWindow->hide();
 
     if (mode == 1) {
         if (activeDiskWindow == diskWindow2 && diskWindow2 != nullptr)
@@ -192,6 +213,7 @@ void TcorvaneWindow::applyLayout()
     info->setGeometry(layout.infoWindow);
     diskWindow1->setGeometry(layout.diskWindow1);
     diskWindow2->setGeometry(mode == 2 ? layout.diskWindow2 : layout.diskWindow1);
+    viewWindow->setGeometry(layout.viewWindow);
 }
 
 void TcorvaneWindow::resizeEvent(QResizeEvent* event)
@@ -219,7 +241,9 @@ void TcorvaneWindow::changeEvent(QEvent* event)
 void TcorvaneWindow::focusInEvent(QFocusEvent* event)
 {
     Twindow::focusInEvent(event);
-    if (activeDiskWindow != nullptr)
+    if (mode == 4)
+        viewWindow->setFocus(Qt::OtherFocusReason);
+    else if (activeDiskWindow != nullptr)
         activeDiskWindow->setFocus(Qt::OtherFocusReason);
 }
 
@@ -262,9 +286,21 @@ bool TcorvaneWindow::PreProcessMsg(const TkeyMsg& msg)
             switchPane();
             return true;
         }
+        if (msg.key == eVK_ESCAPE && mode == 4) {
+            leaveViewer();
+            return true;
+        }
         return false;
     case eKM_CHAR:
         break;
+    }
+    // With Ctrl a letter arrives as its control code: Ctrl+L is 'L' with Ctrl noted.
+    const std::uint32_t letter = msg.ctrl ? msg.key + 64 : msg.key;
+    if (mode == 4) {
+        if (letter != 'Q')
+            return false;
+        leaveViewer();
+        return true;
     }
     if (!browsing)
         return false;
@@ -272,8 +308,8 @@ bool TcorvaneWindow::PreProcessMsg(const TkeyMsg& msg)
         showOtherDisk(msg.key == '.' || msg.key == '>');
         return true;
     }
-    // With Ctrl a letter arrives as its control code: Ctrl+L is 'L' with Ctrl noted.
-    const std::uint32_t letter = msg.ctrl ? msg.key + 64 : msg.key;
+    if (letter == 'V')
+        return viewFiles(msg.ctrl);
     if (letter == 'L') {
         logDisk();
         return true;
@@ -304,6 +340,37 @@ void TcorvaneWindow::switchPane()
     if (pGlobals != nullptr)
         diskWindow2->currentPath(pGlobals->otherPaneDir);
     activeDiskWindow = diskWindow1;
+}
+
+bool TcorvaneWindow::viewFiles(bool tagged)
+{
+    viewList.empty();
+    bool several = false;
+    if (diskWindow1->collectFiles(viewList, tagged, &several) == 0 &&
+        diskWindow2->collectFiles(viewList, tagged, &several) == 0)
+        return false;
+    viewList.severalDirectories = several;
+    viewList.lock(eSLT_READ);
+    const int count = viewList.count();
+    viewList.unlock(eSLT_READ);
+    if (count == 0) {
+        messageBox(this, QStringLiteral("No files tagged for viewing."), QStringLiteral("View"),
+                   eMI_INFORMATION);
+        return true;
+    }
+    viewList.noteSources();
+    setMode(4);
+    return true;
+}
+
+void TcorvaneWindow::leaveViewer()
+{
+    if (mode != 4)
+        return;
+    // The list borrows entries of the image; it holds none while the disk windows run.
+    viewWindow->closeList();
+    viewList.empty();
+    setMode(3);
 }
 
 void TcorvaneWindow::showOtherDisk(bool next)
@@ -337,6 +404,12 @@ void TcorvaneWindow::logDisk()
 
 void TcorvaneWindow::diskReleased(Tdisk& released)
 {
+    if (viewList.holdsFilesOf(released)) {
+        viewWindow->closeList();
+        viewList.empty();
+        if (mode == 4)
+            setMode(3);
+    }
     if (info->disk == &released) {
         info->disk = nullptr;
         info->dir = nullptr;

@@ -7,13 +7,20 @@
 // the log dialog ("L"), quitting ("Q"), the file display level (Alt+F), the hint window
 // (Alt+F1), the small frame (Ctrl+Alt+F10) and the hint banner (Ctrl pressed with Alt).
 //
-// Modes: 1 one disk window beside the statistics window; 2 two disk windows side by side.
+// Viewing ("V" the current file, Ctrl+V the tagged files of the file list) collects the
+// files into viewList and shows the viewer in their place; Esc or "Q" closes it and goes
+// back to the disk windows. While the viewer is shown, the keys that switch panes, disks,
+// modes and the file display are inactive.
+//
+// Modes: 1 one disk window beside the statistics window; 2 two disk windows side by side;
+// 4 the viewer.
 //
 // A disk window never shows a disk that is gone: when the not-ready prompt releases a
 // disk that a disk window shows, that window moves to the next logged disk, or, when no
 // other disk is logged, to the start-up drive, read afresh.
 
 #include "ui/window.h"
+#include "view/viewfilelist.h"
 
 #include <QRect>
 
@@ -26,6 +33,7 @@ class Tdisk;
 class TdiskWindow;
 class ThintWindow;
 class TinfoWindow;
+class TviewWindow;
 
 // Where the children lie in a client area of width by height pixels. Every edge is an
 // inclusive pixel position; windows whose outer border lies outside the client area have
@@ -35,6 +43,7 @@ struct TclientLayout {
     QRect infoWindow;
     QRect diskWindow1;
     QRect diskWindow2;
+    QRect viewWindow;
 
     static TclientLayout compute(int width, int height, std::int32_t mode, bool showHints,
                                  int hintHeight, int infoWidth);
@@ -49,7 +58,7 @@ public:
     explicit TcorvaneWindow(QWidget* parent = nullptr);
     ~TcorvaneWindow() override;
 
-    // Switches to mode 1 or 2, or with 3 back to the last of them, and lays out.
+    // Switches to mode 1, 2 or 4, or with 3 back to the last of 1 and 2, and lays out.
     void setMode(std::int32_t m);
     // The bottom edges from the ShowHints setting; shows or hides the hint window.
     void layoutHeights();
@@ -63,8 +72,10 @@ public:
     std::int32_t mode = 0;
     std::int32_t browseMode = 1;
     TdiskWindow* activeDiskWindow = nullptr;
+    TviewFileList viewList;
     TdiskWindow* diskWindow1 = nullptr;
     TdiskWindow* diskWindow2 = nullptr;
+    TviewWindow* viewWindow = nullptr;
     std::string helpFile;
     std::int32_t secondActivated = 0;
 
@@ -81,6 +92,9 @@ private:
     void SetupWindow();
     void applyLayout();
     void switchPane();
+    // "V" and Ctrl+V: false when no disk window can give files (the tree has the keyboard).
+    bool viewFiles(bool tagged);
+    void leaveViewer();
     void showOtherDisk(bool next);
     void logDisk();
     void cycleFileDisplay();

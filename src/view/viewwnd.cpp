@@ -1,0 +1,222 @@
+#include "view/viewwnd.h"
+
+#include "model/fileent.h"
+#include "ui/nametext.h"
+#include "ui/syscolours.h"
+#include "ui/title.h"
+#include "view/fileview.h"
+#include "view/textview.h"
+#include "view/viewfilelist.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace corvane {
+
+TviewWindow::TviewWindow(QWidget* parent) : Twindow(parent)
+{
+    setObjectName(QStringLiteral("TviewWindow"));
+    setFocusPolicy(Qt::StrongFocus);
+    title = new Ttitle(this);
+    title->setLabel(QStringLiteral("File Name:"));
+    text = new TtextViewWindow(this);
+    setView(eVM_TEXT, text);
+    layoutChildren();
+    mode = eVM_TEXT;
+}
+
+TviewWindow::~TviewWindow() = default;
+
+TfileView* TviewWindow::view(std::int32_t m) const
+{
+    return m >= eVM_TEXT && m <= eVM_GRAPHIC ? views[std::size_t(m - 1)] : nullptr;
+}
+
+void TviewWindow::setView(std::int32_t m, TfileView* newView)
+{
+    if (m < eVM_TEXT || m > eVM_GRAPHIC || newView == nullptr)
+        return;
+    views[std::size_t(m - 1)] = newView;
+    QWidget* window = newView->viewWidget();
+    window->setParent(this);
+    window->installEventFilter(this);
+    window->setVisible(m == mode);
+    layoutChildren();
+}
+
+int TviewWindow::listCount() const
+{
+    if (viewList == nullptr)
+        return 0;
+    viewList->lock(eSLT_READ);
+    const int count = viewList->count();
+    viewList->unlock(eSLT_READ);
+    return count;
+}
+
+// ---- the list
+
+void TviewWindow::showList(TviewFileList* newList)
+{
+    closeList();
+    viewList = newList;
+    current = 0;
+    listFlag = newList != nullptr && newList->severalDirectories;
+    showCurrentFile();
+}
+
+void TviewWindow::showCurrentFile()
+{
+    if (!entriesValid())
+        return;
+    TfileEntry* entry = nullptr;
+    if (viewList != nullptr) {
+        viewList->lock(eSLT_READ);
+        if (current >= 0 && current < viewList->count())
+            entry = (*viewList)[current];
+        viewList->unlock(eSLT_READ);
+    }
+    if (entry == nullptr)
+        return;
+    title->setText(nameText(entry->fullPath()));
+    for (std::int32_t m = eVM_TEXT; m <= eVM_GRAPHIC; ++m) {
+        if (TfileView* slot = view(m))
+            slot->viewWidget()->setVisible(m == mode);
+    }
+    TfileView* shown = shownView();
+    shown->viewWidget()->setFocus(Qt::OtherFocusReason);
+    emit hintModeChosen(shown->hintMode());
+    shown->activate(listFlag, entry, carried);
+    carried = -1;
+}
+
+void TviewWindow::closeList()
+{
+    mode = eVM_TEXT;
+    for (TfileView* slot : views) {
+        if (slot != nullptr)
+            slot->deactivate();
+    }
+    viewList = nullptr;
+    current = 0;
+    listFlag = false;
+    carried = -1;
+    title->setText(QString());
+}
+
+bool TviewWindow::entriesValid()
+{
+    if (viewList == nullptr || viewList->entriesValid())
+        return true;
+    closeList();
+    emit listWithdrawn();
+    return false;
+}
+
+// ---- switching
+
+void TviewWindow::switchTo(std::int32_t m)
+{
+    TfileView* target = view(m);
+    if (m == mode || target == nullptr || viewList == nullptr)
+        return;
+    carried = shownView()->carriedPosition();
+    mode = m;
+    showCurrentFile();
+}
+
+void TviewWindow::nextFile()
+{
+    if (current + 1 >= listCount())
+        return;
+    ++current;
+    carried = -1;
+    showCurrentFile();
+}
+
+void TviewWindow::previousFile()
+{
+    if (current - 1 < 0)
+        return;
+    --current;
+    carried = -1;
+    showCurrentFile();
+}
+
+bool TviewWindow::PreProcessMsg(const TkeyMsg& msg)
+{
+    if (!entriesValid())
+        return true;
+    if (msg.kind != eKM_CHAR || msg.ctrl)
+        return false;
+    switch (msg.key) {
+    case 'B':
+    case 'b':
+        switchTo(eVM_BINARY);
+        return true;
+    case 'T':
+    case 't':
+        switchTo(eVM_TEXT);
+        return true;
+    case 'F':
+    case 'f':
+        switchTo(eVM_GRAPHIC);
+        return true;
+    case 'N':
+    case 'n':
+        nextFile();
+        return true;
+    case 'P':
+    case 'p':
+        previousFile();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- events
+
+bool TviewWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Paint && event->type() != QEvent::FocusIn)
+        return false;
+    // A view whose entries went has been deactivated and paints nothing.
+    if (!entriesValid() || event->type() != QEvent::FocusIn)
+        return false;
+    if (TfileView* shown = shownView(); shown != nullptr && shown->viewWidget() == watched)
+        emit hintModeChosen(shown->hintMode());
+    return false;
+}
+
+void TviewWindow::focusInEvent(QFocusEvent* event)
+{
+    Twindow::focusInEvent(event);
+    // The viewer itself never keeps the keyboard: the current file's view takes it.
+    showCurrentFile();
+}
+
+void TviewWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), systemColour(eSC_APPWORKSPACE));
+}
+
+void TviewWindow::resizeEvent(QResizeEvent* event)
+{
+    Twindow::resizeEvent(event);
+    layoutChildren();
+}
+
+void TviewWindow::layoutChildren()
+{
+    const int titleHeight = title->sizeHint().height();
+    title->setGeometry(0, 0, width(), titleHeight);
+    const QRect below(0, titleHeight, width(), std::max(0, height() - titleHeight));
+    for (TfileView* slot : views) {
+        if (slot != nullptr)
+            slot->viewWidget()->setGeometry(below);
+    }
+}
+
+}  // namespace corvane
