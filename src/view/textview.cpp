@@ -222,7 +222,7 @@ void TtextViewWindow::scrollHorizontally(bool right, bool toEdge)
 
 void TtextViewWindow::EvKeyDown(const TkeyMsg& msg)
 {
-    if (pEntry == nullptr) {
+    if (pEntry == nullptr || !file.isOpen()) {
         Twindow::EvKeyDown(msg);
         return;
     }
@@ -261,7 +261,7 @@ void TtextViewWindow::EvKeyDown(const TkeyMsg& msg)
 
 void TtextViewWindow::EvChar(const TkeyMsg& msg)
 {
-    if (pEntry == nullptr || msg.ctrl) {
+    if (pEntry == nullptr || !file.isOpen() || msg.ctrl) {
         Twindow::EvChar(msg);
         return;
     }
@@ -529,11 +529,29 @@ void TtextViewWindow::drawRow(QPainter& painter, const Trow& row, const QRect& a
     if (lineNumbers && textX() > 0)
         painter.drawText(x - kNumberColumns * charWidth, baseline,
                          lineNumberText(top + row.row + 1));
-    for (const TdisplayLine::Trun& run : row.display.runs()) {
-        const int runX = x + run.column * charWidth;
-        if (runX > area.right() || runX + run.columns * charWidth < area.left())
+    drawRuns(painter, row.display, x, baseline, area);
+    ++rowsPainted;
+}
+
+// Draws the runs of a line whose column 0 lies at x, only as far as they show in area: a
+// long line costs what its visible part costs.
+void TtextViewWindow::drawRuns(QPainter& painter, const TdisplayLine& line, int x, int baseline,
+                               const QRect& area)
+{
+    const int charWidth = displayCharWidth();
+    const int firstColumn = std::max(0, (area.left() - x) / charWidth - 1);
+    const int lastColumn = (area.right() - x) / charWidth + 1;
+    for (const TdisplayLine::Trun& run : line.runs()) {
+        const int end = run.column + run.columns;
+        if (end <= firstColumn || run.column > lastColumn)
             continue;
-        painter.drawText(runX, baseline, run.text);
+        if (!run.ascii) {
+            painter.drawText(x + run.column * charWidth, baseline, run.text);
+            continue;
+        }
+        const int from = std::max(run.column, firstColumn);
+        const int to = std::min(end, lastColumn + 1);
+        painter.drawText(x + from * charWidth, baseline, run.text.mid(from - run.column, to - from));
     }
 }
 
@@ -563,10 +581,7 @@ void TtextViewWindow::highlightHits(QPainter& painter, const Trow& row, const QR
         painter.setClipRect(cells & area, Qt::IntersectClip);
         painter.fillRect(cells, systemColour(eSC_HIGHLIGHT));
         painter.setPen(systemColour(eSC_HIGHLIGHTTEXT));
-        for (const TdisplayLine::Trun& run : row.display.runs()) {
-            if (run.column + run.columns > from && run.column < to)
-                painter.drawText(x + run.column * charWidth, y + displayAscent(), run.text);
-        }
+        drawRuns(painter, row.display, x, y + displayAscent(), cells & area);
         painter.restore();
     }
 }

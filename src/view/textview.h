@@ -74,6 +74,8 @@ public:
     QScrollBar* horizontalBar() const { return hBar; }
     // The text area, inside the border and left of and above the scroll bars.
     QRect textArea() const;
+    // Rows drawn since the view was made, to show how much a move repaints.
+    std::int64_t paintedRows() const { return rowsPainted; }
 
     // The vertical range and scale for a file of `size` bytes with `lineCount` lines (-1
     // while not counted) in a page of `pageHeight` lines.
@@ -114,6 +116,7 @@ private:
     void loadRows(int firstRow, int lastRow);
     void bringHitsUpTo(std::int64_t offset);
     void drawRow(QPainter& painter, const Trow& row, const QRect& area);
+    void drawRuns(QPainter& painter, const TdisplayLine& line, int x, int baseline, const QRect& area);
     void highlightHits(QPainter& painter, const Trow& row, const QRect& area, std::size_t& hit);
 
     void search();
@@ -148,6 +151,7 @@ private:
     std::unique_ptr<ThourGlass> hourGlass;
     bool problemsShown = false;  // this action's messages have been shown
     bool reportPending = false;
+    std::int64_t rowsPainted = 0;
 };
 
 }  // namespace corvane

@@ -79,12 +79,15 @@ void TviewWindow::showCurrentFile()
     if (entry == nullptr)
         return;
     title->setText(nameText(entry->fullPath()));
-    for (std::int32_t m = eVM_TEXT; m <= eVM_GRAPHIC; ++m) {
-        if (TfileView* slot = view(m))
-            slot->viewWidget()->setVisible(m == mode);
-    }
+    // The view shown takes the keyboard before the others hide, so that it never passes
+    // to the viewer on the way.
     TfileView* shown = shownView();
+    shown->viewWidget()->show();
     shown->viewWidget()->setFocus(Qt::OtherFocusReason);
+    for (TfileView* slot : views) {
+        if (slot != nullptr && slot != shown)
+            slot->viewWidget()->hide();
+    }
     emit hintModeChosen(shown->hintMode());
     shown->activate(listFlag, entry, carried);
     carried = -1;
@@ -108,7 +111,9 @@ bool TviewWindow::entriesValid()
 {
     if (viewList == nullptr || viewList->entriesValid())
         return true;
+    TviewFileList* gone = viewList;
     closeList();
+    gone->empty();
     emit listWithdrawn();
     return false;
 }

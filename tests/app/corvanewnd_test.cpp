@@ -11,6 +11,7 @@
 #include "browse/logdiskdialog.h"
 #include "model/dirent.h"
 #include "model/disk.h"
+#include "model/fileent.h"
 #include "platform/drives.h"
 #include "support/keysender.h"
 #include "support/scratchdir.h"
@@ -19,6 +20,8 @@
 #include "ui/keylayer.h"
 #include "ui/messages.h"
 #include "ui/title.h"
+#include "view/textview.h"
+#include "view/viewwnd.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +138,9 @@ TEST(ClientLayout, PlacesTheWindowsEdgeToEdgeWithThreePixelsBetween)
         }
         EXPECT_EQ(layout.hintWindow.height(), 50);
     }
+    // The viewer spans the width, its side borders just outside, down to the same bottom.
+    EXPECT_EQ(TclientLayout::compute(1000, 700, 4, false, 50, 150).viewWindow, edges(-2, -1, 1001, 695));
+    EXPECT_EQ(TclientLayout::compute(1000, 700, 4, true, 50, 150).viewWindow, edges(-2, -1, 1001, 648));
 }
 
 TEST_F(ClientWindowTest, StartsWithOneDiskWindowOnTheCurrentDriveAndTheStatisticsBesideIt)
@@ -438,6 +444,126 @@ TEST_F(ClientWindowTest, TheLogDialogShowsTheChosenDiskInTheCurrentWindow)
     press(Qt::Key_L, Qt::ControlModifier, "\x0c");  // Ctrl+L
     EXPECT_EQ(seam.dialogs().size(), 2u);
     EXPECT_EQ(client->diskWindow1->disk->driveIndex, kDriveU);
+}
+
+// ---- viewing
+
+class ClientViewingTest : public ClientWindowTest {
+protected:
+    // The root's files in the file list of the active disk window.
+    void intoRootFiles()
+    {
+        press(Qt::Key_Home);
+        press(Qt::Key_Return, {}, "\r");
+        ASSERT_TRUE(client->diskWindow1->inFileMode());
+    }
+    TviewWindow* viewer() const { return client->viewWindow; }
+    TtextViewWindow* textView() const { return client->viewWindow->textView(); }
+
+    TscriptedSeam seam;
+};
+
+TEST_F(ClientViewingTest, VShowsTheCurrentFileInTheViewerAndEscGoesBack)
+{
+    intoRootFiles();
+    press(Qt::Key_V, Qt::ShiftModifier, "V");
+    ASSERT_EQ(client->mode, 4);
+    EXPECT_TRUE(viewer()->isVisible());
+    EXPECT_FALSE(client->diskWindow1->isVisible());
+    EXPECT_FALSE(client->infoWindow()->isVisible());
+    EXPECT_EQ(viewer()->geometry(), QRect(QPoint(-2, -1), QPoint(client->width() + 1, client->height() - 5)));
+    EXPECT_EQ(viewer()->titleStrip()->text(), "t:\\root.txt");
+    EXPECT_EQ(QApplication::focusWidget(), textView());
+    EXPECT_EQ(client->hintWindow()->hintMode(), 8);
+    EXPECT_EQ(findHelpContext(QApplication::focusWidget(), client), 160u);
+
+    press(Qt::Key_Escape);
+    EXPECT_EQ(client->mode, 1);
+    EXPECT_FALSE(viewer()->isVisible());
+    EXPECT_TRUE(client->diskWindow1->isVisible());
+    EXPECT_TRUE(client->infoWindow()->isVisible());
+    EXPECT_EQ(textView()->entry(), nullptr);
+    EXPECT_EQ(client->viewList.count(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), client->diskWindow1->files());
+    EXPECT_TRUE(seam.messages().empty());
+}
+
+TEST_F(ClientViewingTest, CtrlVViewsTheTaggedFilesOrSaysThereAreNone)
+{
+    intoRootFiles();
+    press(Qt::Key_V, Qt::ControlModifier, "\x16");
+    EXPECT_EQ(client->mode, 1);
+    ASSERT_EQ(seam.messages().size(), 1u);
+    EXPECT_EQ(seam.messages()[0].text, "No files tagged for viewing.");
+    EXPECT_EQ(seam.messages()[0].caption, "View");
+    EXPECT_EQ(seam.messages()[0].icon, eMI_INFORMATION);
+
+    press(Qt::Key_T, Qt::ShiftModifier, "T");
+    press(Qt::Key_V, Qt::ControlModifier, "\x16");
+    ASSERT_EQ(client->mode, 4);
+    ASSERT_EQ(client->viewList.count(), 1);
+    EXPECT_EQ(client->viewList[0]->name(), "root.txt");
+    EXPECT_FALSE(client->viewList.severalDirectories);
+}
+
+TEST_F(ClientViewingTest, VInTheTreeIsNotAViewingKey)
+{
+    press(Qt::Key_V, Qt::ShiftModifier, "V");
+    EXPECT_EQ(client->mode, 1);
+    EXPECT_TRUE(seam.messages().empty());
+}
+
+TEST_F(ClientViewingTest, TheBrowsingKeysRestWhileViewingAndQGoesBackInsteadOfQuitting)
+{
+    intoRootFiles();
+    const std::int32_t fileDisplay = globals->fileDisplay;
+    press(Qt::Key_V, Qt::ShiftModifier, "V");
+    ASSERT_EQ(client->mode, 4);
+    press(Qt::Key_F8);
+    press(Qt::Key_Comma, {}, ",");
+    press(Qt::Key_Period, {}, ".");
+    press(Qt::Key_F, Qt::AltModifier, "f");
+    press(Qt::Key_V, Qt::ShiftModifier, "V");
+    EXPECT_EQ(client->mode, 4);
+    EXPECT_FALSE(client->diskWindow2->isVisible());
+    EXPECT_EQ(globals->fileDisplay, fileDisplay);
+    EXPECT_EQ(client->viewList.count(), 1);
+    // "L" and Tab belong to the text view here: line numbers and the tab size.
+    press(Qt::Key_L, Qt::ShiftModifier, "L");
+    press(Qt::Key_Tab, {}, "\t");
+    EXPECT_TRUE(textView()->lineNumbersShown());
+    EXPECT_EQ(textView()->tabSize(), 8);
+    EXPECT_TRUE(seam.dialogs().empty());
+
+    press(Qt::Key_Q, Qt::ShiftModifier, "Q");
+    EXPECT_EQ(client->mode, 1);
+    EXPECT_TRUE(frame->isVisible());
+    // Viewing again starts afresh at the first file, in the text view.
+    press(Qt::Key_V, Qt::ShiftModifier, "V");
+    EXPECT_EQ(client->mode, 4);
+    EXPECT_EQ(viewer()->mode, TviewWindow::eVM_TEXT);
+    press(Qt::Key_Q, Qt::ControlModifier, "\x11");
+    EXPECT_EQ(client->mode, 1);
+    EXPECT_TRUE(frame->isVisible());
+}
+
+TEST_F(ClientViewingTest, ReleasingTheDiskOfTheViewedFilesEndsTheViewing)
+{
+    Tdisk* u = logDisk(kDriveU);
+    press(Qt::Key_Period, {}, ".");
+    ASSERT_EQ(client->diskWindow1->disk, u);
+    press(Qt::Key_Down);                    // other
+    press(Qt::Key_Return, {}, "\r");        // its files are read
+    press(Qt::Key_Return, {}, "\r");        // into them
+    press(Qt::Key_V, Qt::ShiftModifier, "V");
+    ASSERT_EQ(client->mode, 4);
+    ASSERT_EQ(viewer()->titleStrip()->text(), "u:\\other\\c.txt");
+
+    globals->diskManager.release(u);
+    EXPECT_EQ(client->mode, 1);
+    EXPECT_EQ(textView()->entry(), nullptr);
+    EXPECT_EQ(client->viewList.count(), 0);
+    QApplication::processEvents();
 }
 
 TEST_F(ClientWindowTest, QAndCtrlQQuitAtOnceButLowerCaseQJumps)
