@@ -11,6 +11,7 @@
 #include "browse/logdiskdialog.h"
 #include "model/disk.h"
 #include "model/diskmanager.h"
+#include "model/listlock.h"
 #include "platform/drives.h"
 #include "ui/dialogs.h"
 #include "ui/displayfont.h"
@@ -350,10 +351,7 @@ bool TcorvaneWindow::viewFiles(bool tagged)
         diskWindow2->collectFiles(viewList, tagged, &several) == 0)
         return false;
     viewList.severalDirectories = several;
-    viewList.lock(eSLT_READ);
-    const int count = viewList.count();
-    viewList.unlock(eSLT_READ);
-    if (count == 0) {
+    if (lockedCount(viewList) == 0) {
         messageBox(this, QStringLiteral("No files tagged for viewing."), QStringLiteral("View"),
                    eMI_INFORMATION);
         return true;

@@ -3,6 +3,7 @@
 #include "model/dirent.h"
 #include "model/disk.h"
 #include "model/fileent.h"
+#include "model/listlock.h"
 
 #include <algorithm>
 
@@ -10,10 +11,11 @@ namespace corvane {
 
 void TviewFileList::empty()
 {
-    lock(eSLT_WRITE);
-    flush();
-    sortKey = TsortCriteria();
-    unlock(eSLT_WRITE);
+    {
+        TlistLock write(*this, eSLT_WRITE);
+        flush();
+        sortKey = TsortCriteria();
+    }
     sources.clear();
     severalDirectories = false;
 }

@@ -1,6 +1,7 @@
 #include "view/viewwnd.h"
 
 #include "model/fileent.h"
+#include "model/listlock.h"
 #include "ui/nametext.h"
 #include "ui/syscolours.h"
 #include "ui/title.h"
@@ -44,16 +45,6 @@ void TviewWindow::setView(std::int32_t m, TfileView* newView)
     layoutChildren();
 }
 
-int TviewWindow::listCount() const
-{
-    if (viewList == nullptr)
-        return 0;
-    viewList->lock(eSLT_READ);
-    const int count = viewList->count();
-    viewList->unlock(eSLT_READ);
-    return count;
-}
-
 // ---- the list
 
 void TviewWindow::showList(TviewFileList* newList)
@@ -69,13 +60,7 @@ void TviewWindow::showCurrentFile()
 {
     if (!entriesValid())
         return;
-    TfileEntry* entry = nullptr;
-    if (viewList != nullptr) {
-        viewList->lock(eSLT_READ);
-        if (current >= 0 && current < viewList->count())
-            entry = (*viewList)[current];
-        viewList->unlock(eSLT_READ);
-    }
+    TfileEntry* entry = viewList != nullptr ? lockedEntry(*viewList, current) : nullptr;
     if (entry == nullptr)
         return;
     title->setText(nameText(entry->fullPath()));
@@ -132,7 +117,7 @@ void TviewWindow::switchTo(std::int32_t m)
 
 void TviewWindow::nextFile()
 {
-    if (current + 1 >= listCount())
+    if (viewList == nullptr || current + 1 >= lockedCount(*viewList))
         return;
     ++current;
     carried = -1;

@@ -81,7 +81,6 @@ private:
     TfileView* shownView() const { return view(mode); }
     bool entriesValid();
     void layoutChildren();
-    int listCount() const;
 
     Ttitle* title = nullptr;
     TtextViewWindow* text = nullptr;
