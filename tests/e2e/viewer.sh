@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# End-to-end test of viewing: three files of a temporary tree mapped as drive T: are tagged
+# in the file list, Ctrl+V shows them in the text view, N, N and P step through them, G goes
+# to a line in the Goto Line dialog, L turns the line numbers on and Esc goes back to the
+# file list, which looks as it did before. Every step waits for what it must change on the
+# screen, never for a fixed time.
+# Usage: viewer.sh PATH_TO_CORVANE [ARTIFACT_DIR]
+# On failure a screenshot of the screen is kept in ARTIFACT_DIR (viewer-text.png).
+set -euo pipefail
+corvane=$(realpath "${1:?usage: viewer.sh PATH_TO_CORVANE [ARTIFACT_DIR]}")
+artifacts=${2:-}
+artifact=viewer-text.png
+source "$(dirname "$0")/lib.sh"
+
+# A fingerprint of the pixels of the main window, but for its right edge, where the
+# statistics window shows the free space of a disk others write to.
+shown() {
+    import -window "$frame" png:- 2>/dev/null |
+        convert png:- -crop 80%x100%+0+0 +repage rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+}
+
+# Waits up to $2 seconds until the main window shows something else than $1; prints it.
+wait_for_change() {
+    local before=$1 seconds=$2 now
+    for ((i = 0; i < seconds * 10; i++)); do
+        now=$(shown)
+        [[ -n "$now" && "$now" != "$before" ]] && { echo "$now"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits up to $2 seconds until the main window shows $1 again.
+wait_for_screen() {
+    local expected=$1 seconds=$2
+    for ((i = 0; i < seconds * 10; i++)); do
+        [[ "$(shown)" == "$expected" ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits until two looks at the main window in a row show the same; prints it.
+wait_for_still() {
+    local last now
+    last=$(shown)
+    for ((i = 0; i < 100; i++)); do
+        now=$(shown)
+        [[ "$now" == "$last" ]] && { echo "$now"; return 0; }
+        last=$now
+    done
+    return 1
+}
+
+# Presses one key and waits until the screen changed and settled; prints what it shows.
+press_and_wait() {
+    local key=$1 what=$2 before
+    before=$(wait_for_still)
+    xdotool key --clearmodifiers "$key"
+    wait_for_change "$before" 10 >/dev/null || fail "$what did not change the screen"
+    wait_for_still || fail "the screen did not settle after $what"
+}
+
+# The drive: T:\ with three files of their own contents.
+tree=$work/tree
+mkdir -p "$tree"
+for name in alpha bravo charlie; do
+    for ((n = 1; n <= 300; n++)); do echo "$name line $n"; done >"$tree/$name.txt"
+done
+
+use_private_folders
+printf '[Drives]\nT=%s\n' "$tree" >"$CORVANE_HOME/corvane.ini"
+start_display 1024x768x24
+start_program "$corvane" "$tree"
+
+# Into the root's files; "T" three times tags them all, the last one stays current.
+listed=$(press_and_wait Return "Enter")
+press_and_wait shift+t "tagging the first file" >/dev/null
+press_and_wait shift+t "tagging the second file" >/dev/null
+browsing=$(press_and_wait shift+t "tagging the third file")
+
+first=$(press_and_wait ctrl+v "Ctrl+V")
+second=$(press_and_wait shift+n "N")
+third=$(press_and_wait shift+n "N again")
+[[ "$third" != "$first" ]] || fail "the third file looks like the first"
+xdotool key --clearmodifiers shift+p
+wait_for_screen "$second" 10 || fail "P did not go back to the second file"
+
+before=$(wait_for_still)
+xdotool key --clearmodifiers shift+g
+dialog=$(wait_for_window '^Goto Line$' 10) || fail "the Goto Line dialog did not open"
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 60 "150"
+xdotool key Return
+wait_for_no_window '^Goto Line$' 10 || fail "the Goto Line dialog did not close"
+xdotool windowfocus --sync "$frame"
+wait_for_change "$before" 10 >/dev/null || fail "going to line 150 did not move the text"
+press_and_wait shift+l "L" >/dev/null
+screenshot
+
+xdotool key --clearmodifiers Escape
+wait_for_screen "$browsing" 10 || fail "Esc did not bring back the file list as it was"
+[[ "$browsing" != "$listed" ]] || fail "tagging did not show"
+kill -0 "$program" 2>/dev/null || fail "the program ended while viewing"
+
+keys shift+q
+wait_for_exit "$program" 15 || fail "Q did not end the program"
+[[ "$exit_status" == 0 ]] || fail "the program ended with status $exit_status"
+echo "e2e viewer: passed"
