@@ -113,8 +113,9 @@ int runTextView(const std::vector<std::string>& args)
 
         Tdisk disk(2, path.parent_path().string());
         disk.pDir = new TdirEntry(nullptr, "\\", 0, &disk);
+        const std::string fileName = path.filename().string();
         DirectoryRecord record;
-        record.name = path.filename().string();
+        record.name = fileName;
         record.size = size;
         record.attributes = 0x20;
         std::unique_ptr<TfileEntry> entry(TfileEntry::create(disk.pDir, record, 0));
