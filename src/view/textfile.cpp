@@ -190,6 +190,8 @@ bool TtextFile::countUntil(std::int64_t targetLine, std::int64_t targetOffset)
         at += std::int64_t(length);
         if (!counter.crPending() && reached())
             return true;
+        if (countFeedback != nullptr && !countFeedback->goOn(at, fileSize, counter.nextLine() - 1))
+            return false;
     }
     counter.endOfFile(fileSize);
     count = counter.nextLine() - 1 + (lineIndex.highestLineStart() < fileSize ? 1 : 0);

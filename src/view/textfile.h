@@ -39,6 +39,9 @@ public:
     virtual ~TcountFeedback() = default;
     // A count starts reading the file; finished() follows, however it ends.
     virtual void started() = 0;
+    // After each read: the bytes read of all and the lines found so far. False stops the
+    // count; it fails, and the next action that needs it counts on from where it stopped.
+    virtual bool goOn(std::int64_t done, std::int64_t total, std::int64_t lines) = 0;
     virtual void finished() = 0;
 };
 

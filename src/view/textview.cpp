@@ -6,6 +6,7 @@
 #include "ui/globals.h"
 #include "ui/hourglass.h"
 #include "ui/nametext.h"
+#include "ui/progress.h"
 #include "ui/syscolours.h"
 #include "view/gotolinedialog.h"
 #include "view/search.h"
@@ -70,6 +71,8 @@ void TtextViewWindow::activate(bool severalDirectories, TfileEntry* entry,
             const std::int64_t line = file.lineOfOffset(carriedPosition);
             if (line >= 0)
                 setTop(line, false);
+            prepareHits();
+            syncScrollBars();
         }
         reportProblems();
         return;
@@ -87,6 +90,7 @@ void TtextViewWindow::activate(bool severalDirectories, TfileEntry* entry,
                    QStringLiteral("TtextViewWindow::activate"), eMI_STOP);
     }
     rangeWithCount = false;
+    prepareHits();
     syncScrollBars();
     update();
 }
@@ -255,6 +259,7 @@ void TtextViewWindow::EvKeyDown(const TkeyMsg& msg)
         Twindow::EvKeyDown(msg);
         return;
     }
+    prepareHits();
     syncScrollBars();
     reportProblems();
 }
@@ -301,6 +306,7 @@ void TtextViewWindow::EvChar(const TkeyMsg& msg)
         Twindow::EvChar(msg);
         return;
     }
+    prepareHits();
     syncScrollBars();
     reportProblems();
 }
@@ -326,7 +332,17 @@ void TtextViewWindow::search()
     update();  // the old highlights go
     // The next hit after the top line.
     const std::int64_t base = file.offsetOfLine(top + 1);
-    answer(navigator.next(*pEntry, base >= 0 ? base : file.size()));
+    goToHitFrom(base >= 0 ? base : file.size());
+}
+
+void TtextViewWindow::goToHitFrom(std::int64_t base)
+{
+    const bool found = scanUntil([base](const TsearchContext& context) {
+        return context.firstWhere([base](const TsearchHit& hit) { return hit.offset >= base; }) <
+               context.size();
+    });
+    if (found)
+        answer(navigator.next(*pEntry, base));
 }
 
 void TtextViewWindow::nextHit()
@@ -344,7 +360,7 @@ void TtextViewWindow::nextHit()
             return;
         base = file.size();
     }
-    answer(navigator.next(*pEntry, base));
+    goToHitFrom(base);
 }
 
 void TtextViewWindow::previousHit()
@@ -392,16 +408,74 @@ void TtextViewWindow::gotoLine()
     setTop(line, false);
 }
 
-// ---- counting feedback
+// ---- long work
 
 void TtextViewWindow::started()
 {
-    hourGlass = std::make_unique<ThourGlass>();
+    countedLines = 0;
+    if (painting || pEntry == nullptr) {
+        // Counts inside a paint reach only the page: no window may come up in a paint.
+        hourGlass = std::make_unique<ThourGlass>();
+        return;
+    }
+    countProgress = std::make_unique<Tprogress>(this, QStringLiteral("Count Lines"));
+    countProgress->setText(0, QStringLiteral("Counting the lines of '") + nameText(pEntry->fullPath()) +
+                                  QStringLiteral("'"));
+    countProgress->setText(1, [this] { return QStringLiteral("%1 lines").arg(countedLines); });
+}
+
+bool TtextViewWindow::goOn(std::int64_t done, std::int64_t total, std::int64_t lines)
+{
+    countedLines = lines;
+    if (!countProgress)
+        return true;
+    countProgress->setBytes(std::uint64_t(done), std::uint64_t(total));
+    return countProgress->poll();
 }
 
 void TtextViewWindow::finished()
 {
+    countProgress.reset();
     hourGlass.reset();
+}
+
+// Scans the file for the current search in steps, with the progress window, until
+// `enough` holds for the file's context or the whole file is scanned. False when the user
+// stopped it; a file that cannot be read ends it with the hits known.
+bool TtextViewWindow::scanUntil(const std::function<bool(const TsearchContext&)>& enough)
+{
+    TsearchScanner& scanner = TsearchScanner::instance();
+    if (pEntry == nullptr || !scanner.hasSearch())
+        return true;
+    std::unique_ptr<Tprogress> progress;
+    for (;;) {
+        const TsearchContext* context = pEntry->pSearchContext;
+        const bool current = context != nullptr && scanner.isCurrentSearch(*context);
+        if (current && (context->complete || enough(*context)))
+            return true;
+        const std::int64_t from = current ? context->resumeOffset : 0;
+        if (!progress) {
+            progress = std::make_unique<Tprogress>(this, QStringLiteral("Search"));
+            progress->setText(0, QStringLiteral("Searching '") + nameText(pEntry->fullPath()) +
+                                     QStringLiteral("'"));
+        }
+        progress->setBytes(std::uint64_t(from), std::uint64_t(file.size()));
+        if (!progress->poll())
+            return false;
+        if (navigator.scanTo(*pEntry, from + kScanStep) == TsearchScanner::eSR_FAILED)
+            return true;
+    }
+}
+
+// Before the page is painted: the hits up to its end, when finding them takes long.
+void TtextViewWindow::prepareHits()
+{
+    if (pEntry == nullptr || !file.isOpen() || !TsearchScanner::instance().hasSearch())
+        return;
+    std::int64_t end = file.offsetOfLine(top + pageLines + 1);
+    if (end < 0)
+        end = file.size();
+    scanUntil([end](const TsearchContext& context) { return context.resumeOffset >= end; });
 }
 
 // ---- messages
@@ -459,10 +533,24 @@ void TtextViewWindow::bringHitsUpTo(std::int64_t offset)
 {
     if (pEntry == nullptr)
         return;
+    // A long scan belongs to the key that needs it (prepareHits), which can be stopped.
+    const TsearchScanner& scanner = TsearchScanner::instance();
+    const TsearchContext* context = pEntry->pSearchContext;
+    if (scanner.hasSearch() && context != nullptr && scanner.isCurrentSearch(*context) &&
+        !context->complete && offset - context->resumeOffset > kPaintScanLimit)
+        return;
     navigator.scanTo(*pEntry, offset);
 }
 
 void TtextViewWindow::paintEvent(QPaintEvent* event)
+{
+    painting = true;
+    paintPage(event);
+    painting = false;
+    reportProblemsAfterPaint();
+}
+
+void TtextViewWindow::paintPage(QPaintEvent* event)
 {
     QPainter painter(this);
     const QColor border = systemColour(eSC_WINDOWTEXT);
@@ -514,7 +602,6 @@ void TtextViewWindow::paintEvent(QPaintEvent* event)
     hBar->setRange(0, int(std::min<std::int64_t>(hMax, kScrollSteps)));
     if (rangeWithCount != (file.lineCount() >= 0))
         QTimer::singleShot(0, this, [this] { syncScrollBars(); });
-    reportProblemsAfterPaint();
 }
 
 void TtextViewWindow::drawRow(QPainter& painter, const Trow& row, const QRect& area)

@@ -15,6 +15,10 @@
 // The scroll bars only show where the view is: the vertical one in lines once the file is
 // counted, in bytes before, scaled down to at most 32000 steps for any file size.
 //
+// Counting the lines of a large file and scanning it for the search run with the progress
+// window (it appears after half a second), and Esc or Cancel stops them: the view then
+// stays where it was, and shows the hits found so far.
+//
 // Messages about the file (a failed read, a line too long for the line buffer) are never
 // shown from inside a paint: a paint leaves them for right after it. Each user action
 // shows its messages once, however often the window repaints after them, and the note
@@ -27,6 +31,7 @@
 #include "view/textfile.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +41,8 @@ class QScrollBar;
 namespace corvane {
 
 class ThourGlass;
+class Tprogress;
+class TsearchContext;
 
 class TtextViewWindow : public Twindow, public TfileView, private TcountFeedback {
     Q_OBJECT
@@ -45,6 +52,10 @@ public:
     static constexpr int kNumberColumns = 9;   // "%8ld:" before each line
     static constexpr int kHorizontalStep = 9;  // columns per Left or Right
     static constexpr std::int64_t kScrollSteps = 32000;
+    // A search scan longer than this is not left to a paint: the key that needs it scans
+    // in steps, with the progress window, and can be stopped.
+    static constexpr std::int64_t kPaintScanLimit = 1 << 20;
+    static constexpr std::int64_t kScanStep = 8 << 20;
 
     explicit TtextViewWindow(QWidget* parent);
     ~TtextViewWindow() override;
@@ -104,6 +115,7 @@ private:
     };
 
     void started() override;
+    bool goOn(std::int64_t done, std::int64_t total, std::int64_t lines) override;
     void finished() override;
 
     void setTop(std::int64_t newTop, bool smooth);
@@ -113,13 +125,17 @@ private:
     void layoutBars();
     int textX() const;
 
+    void paintPage(QPaintEvent* event);
     void loadRows(int firstRow, int lastRow);
     void bringHitsUpTo(std::int64_t offset);
     void drawRow(QPainter& painter, const Trow& row, const QRect& area);
     void drawRuns(QPainter& painter, const TdisplayLine& line, int x, int baseline, const QRect& area);
     void highlightHits(QPainter& painter, const Trow& row, const QRect& area, std::size_t& hit);
 
+    bool scanUntil(const std::function<bool(const TsearchContext&)>& enough);
+    void prepareHits();
     void search();
+    void goToHitFrom(std::int64_t base);
     void nextHit();
     void previousHit();
     void gotoLine();
@@ -148,7 +164,10 @@ private:
     QScrollBar* vBar = nullptr;
     QScrollBar* hBar = nullptr;
     std::vector<Trow> rows;  // the rows of the paint in progress
-    std::unique_ptr<ThourGlass> hourGlass;
+    std::unique_ptr<ThourGlass> hourGlass;  // a count inside a paint
+    std::unique_ptr<Tprogress> countProgress;
+    std::int64_t countedLines = 0;
+    bool painting = false;
     bool problemsShown = false;  // this action's messages have been shown
     bool reportPending = false;
     std::int64_t rowsPainted = 0;

@@ -1,5 +1,6 @@
 #include "view/textview.h"
 
+#include "ui/progress.h"
 #include "ui/syscolours.h"
 #include "view/gotolinedialog.h"
 #include "view/search.h"
@@ -373,6 +374,49 @@ TEST_F(TextViewTest, ActivatingTheSameFileAgainGoesToTheLineHoldingTheOffset)
     EXPECT_TRUE(view->multiDirectoryColours());
     view->deactivate();
     EXPECT_EQ(view->entry(), nullptr);
+}
+
+TEST_F(TextViewTest, LongCountsAndScansShowTheirProgressAndStopOnRequest)
+{
+    // A clock that moves on a second at every look: the progress window comes up at once,
+    // and the user stops the work as soon as it is up.
+    std::int64_t now = 0;
+    std::vector<QString> captions;
+    const TprogressClock previous = setProgressClock([&] {
+        if (Tprogress* progress = Tprogress::current(); progress != nullptr && progress->isShown()) {
+            const QString caption = progress->window()->windowTitle();
+            if (captions.empty() || captions.back() != caption)
+                captions.push_back(caption);
+            progress->requestStop();
+        }
+        return now += 1000;
+    });
+    std::string text(40 << 20, 'x');
+    for (std::size_t at = 99; at < text.size(); at += 100)
+        text[at] = '\n';
+    text += "needle\n";
+    open({{"big.txt", text}});
+
+    // The progress window took the keyboard while it was up: give it back each time.
+    press(Qt::Key_End);
+    EXPECT_EQ(view->topLine(), 0);
+    EXPECT_EQ(view->textFile().lineCount(), -1);
+    ASSERT_TRUE(test::showWithFocus(host, view));
+    searchFor("needle");
+    press(Qt::Key_Space, {}, QStringLiteral(" "));
+    EXPECT_EQ(view->topLine(), 0);
+    EXPECT_TRUE(seam.messages().empty());
+    EXPECT_EQ(captions, (std::vector<QString>{QStringLiteral("Count Lines"), QStringLiteral("Search")}));
+    ASSERT_TRUE(test::showWithFocus(host, view));
+
+    // Left alone, both run to their end.
+    setProgressClock(previous);
+    press(Qt::Key_End);
+    EXPECT_EQ(view->textFile().lineCount(), std::int64_t(text.size() / 100) + 1);
+    press(Qt::Key_Home);
+    press(Qt::Key_Space, {}, QStringLiteral(" "));
+    EXPECT_EQ(view->topLine(), view->textFile().lineCount() - 1);
+    EXPECT_TRUE(seam.messages().empty());
 }
 
 TEST(TextViewScrollRange, ScalesDownToAtMost32000Steps)
