@@ -43,11 +43,17 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void press(int key, const QString& text = {})
+// A key for the view, as the window system delivers it. A progress window that came up
+// for long work had the keyboard; here no window manager gives it back.
+void press(QWidget& view, int key, const QString& text = {})
 {
-    QWidget* focus = QApplication::focusWidget();
+    if (QApplication::focusWidget() != &view) {
+        view.window()->activateWindow();
+        view.setFocus();
+        QApplication::processEvents();
+    }
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(focus, &event);
+    QCoreApplication::sendEvent(&view, &event);
     QApplication::processEvents();
 }
 
@@ -142,32 +148,36 @@ int runTextView(const std::vector<std::string>& args)
         const double openMs = millisecondsSince(start);
 
         start = Clock::now();
-        press(Qt::Key_End);
+        press(*view, Qt::Key_End);
         const double endSeconds = millisecondsSince(start) / 1000;
         const std::int64_t lines = view->textFile().lineCount();
         const std::size_t hits = entry->pSearchContext != nullptr ? entry->pSearchContext->size() : 0;
 
         double hitKeyMs = 0;
+        bool wentToHit = true;
         if (withQuery) {
+            const std::int64_t topAtEnd = view->topLine();
             start = Clock::now();
-            press(Qt::Key_Backspace, QStringLiteral("\b"));
+            press(*view, Qt::Key_Backspace, QStringLiteral("\b"));
             hitKeyMs = millisecondsSince(start);
+            wentToHit = hits == 0 || view->topLine() != topAtEnd || seam.messages > 0;
         }
 
         seam.line = std::max<std::int64_t>(1, lines / 2);
         start = Clock::now();
-        press(Qt::Key_G, QStringLiteral("G"));
+        press(*view, Qt::Key_G, QStringLiteral("G"));
         const double gotoMs = millisecondsSince(start);
         const bool wentToMiddle = view->topLine() == seam.line - 1;
 
-        press(Qt::Key_Home);
+        press(*view, Qt::Key_Home);
         start = Clock::now();
         for (int key = 0; key < kPageDowns; ++key)
-            press(Qt::Key_PageDown);
+            press(*view, Qt::Key_PageDown);
         const double msPerKey = millisecondsSince(start) / kPageDowns;
 
-        if (lines < 0 || !wentToMiddle || seam.messages > 0) {
-            std::fprintf(stderr, "textview: the view did not count the file or go to its middle\n");
+        if (lines < 0 || !wentToMiddle || !wentToHit || seam.messages > 0) {
+            std::fprintf(stderr, "textview: the view did not count the file, go to its middle or "
+                                 "to the previous hit\n");
             status = 1;
         }
         std::printf("bytes=%llu lines=%lld open_ms=%.3f end_seconds=%.3f goto_ms=%.3f ms_per_key=%.3f",
