@@ -1,0 +1,103 @@
+#include "fileops/filedelete.h"
+
+#include "model/fileent.h"
+#include "model/fileremoval.h"
+#include "model/listlock.h"
+#include "platform/dirlist.h"
+#include "platform/hostpath.h"
+#include "ui/commands.h"
+#include "ui/dialogs.h"
+#include "ui/hourglass.h"
+#include "ui/nametext.h"
+
+namespace corvane {
+
+namespace {
+
+// Hidden, system, directory and temporary: what a delete refuses to touch.
+constexpr std::uint32_t kUntouchable = 0x116;
+
+QString quoted(const std::string& path) { return QLatin1Char('\'') + nameText(path) + QLatin1Char('\''); }
+
+}  // namespace
+
+TfileResult deleteFile(TcommandSite& site, TfileEntry& file, bool ask)
+{
+    QWidget* owner = site.dialogOwner();
+    if ((file.attributes & kUntouchable) != 0) {
+        const TmessageAnswer answer =
+            messageBox(owner, QStringLiteral("File cannot be deleted without changing attributes."),
+                       QStringLiteral("Warning"), eMI_STOP, eMB_OKCANCEL);
+        return answer == eMA_OK ? TfileResult::eFR_SKIPPED : TfileResult::eFR_STOP;
+    }
+    const bool readOnly = (file.attributes & kAttributeReadOnly) != 0;
+    if (ask || readOnly) {
+        QString question;
+        if (readOnly)
+            question = QStringLiteral("This file has the Read Only file attribute set.\n");
+        question += QStringLiteral("Do you wish to delete this file?\n") + nameText(file.fullPath());
+        switch (messageBox(owner, question, QStringLiteral("Delete Query"), eMI_QUESTION,
+                           eMB_YESNOCANCEL)) {
+        case eMA_YES: break;
+        case eMA_NO: return TfileResult::eFR_SKIPPED;
+        default: return TfileResult::eFR_STOP;
+        }
+    }
+    // Removing a name takes no write permission on the file itself, so a read-only file
+    // keeps its permissions until it is gone.
+    if (unlinkHostPath(file.hostPath()) != 0) {
+        messageBox(owner, QStringLiteral("Unable to delete file ") + quoted(file.fullPath()) + '.',
+                   QStringLiteral("TdiskWindow::deleteFile"), eMI_STOP);
+        return TfileResult::eFR_SKIPPED;
+    }
+    return TfileResult::eFR_DONE;
+}
+
+void deleteCurrentFile(TcommandSite& site)
+{
+    TfileEntry* file = site.currentFile();
+    if (file == nullptr)
+        return;
+    const int index = site.currentFileIndex();
+    if (deleteFile(site, *file, true) == TfileResult::eFR_DONE)
+        site.removeFileEntry(*file, index);
+}
+
+void deleteTaggedFiles(TcommandSite& site)
+{
+    QWidget* owner = site.dialogOwner();
+    if (!site.anyTagged()) {
+        messageBox(owner, QStringLiteral("No files tagged for deleting."), QStringLiteral("Delete"),
+                   eMI_STOP);
+        return;
+    }
+    const TmessageAnswer confirm =
+        messageBox(owner, QStringLiteral("Confirm delete for each file?"), QStringLiteral("Delete"),
+                   eMI_QUESTION, eMB_YESNOCANCEL);
+    if (confirm != eMA_YES && confirm != eMA_NO)
+        return;
+    const bool ask = confirm == eMA_YES;
+
+    ThourGlass hourGlass;
+    TfileList& files = site.shownFiles();
+    TfileRemoval gone;
+    for (int index = 0; TfileEntry* file = lockedEntry(files, index);) {
+        if (!file->tagged) {
+            ++index;
+            continue;
+        }
+        site.makeCurrent(index);
+        const TfileResult result = deleteFile(site, *file, ask);
+        if (result == TfileResult::eFR_STOP)
+            break;
+        if (result == TfileResult::eFR_DONE)
+            site.dropFileEntry(*file, index, gone);  // the files after it moved up
+        else
+            ++index;
+    }
+    site.finishRemoval(gone);
+    if (lockedCount(files) > 0)
+        site.makeCurrent(0);
+}
+
+}  // namespace corvane
