@@ -2,13 +2,10 @@
 
 #include "model/dirent.h"
 #include "model/dirops.h"
-#include "model/disk.h"
 #include "model/fileent.h"
 #include "model/listlock.h"
-#include "platform/changestamp.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"
-#include "ui/globals.h"
 #include "ui/hourglass.h"
 #include "ui/nametext.h"
 
@@ -128,30 +125,29 @@ void deleteBranch(TcommandSite& site)
             return;
         }
     }
-    // What the deletion removed leaves the image: the directory is read again, empty.
+    // What the deletion removed leaves the image: the directory is read again, empty (or
+    // with what appeared in it meanwhile).
     const int line = site.currentLine();
     site.removeSubLines(line);
     dir->refresh(0);
+    if (dir->pDirsSorted != nullptr)
+        site.insertLines(line, *dir->pDirsSorted);
     site.adjustItemCount();
-    pGlobals->diskManager.touch(dir);
     site.refreshFileList();
+    site.markImageRepaired();
 
     if (dir->pParent != nullptr &&
         confirmed(site, QStringLiteral("Do you wish to delete this directory?\n") + quoted(dir->path),
                   kDeleteBranch)) {
-        TdirEntry* parent = dir->pParent;
         if (removeEmptyDirectory(*dir) != 0) {
             messageBox(owner, QStringLiteral("Unable to delete directory."), kDeleteBranch, eMI_STOP);
         } else {
             takeLineOut(site, *dir, line);
-            pGlobals->diskManager.touch(parent);
+            site.markImageRepaired();
         }
     }
     site.repaintTree();
-    site.refreshFileList();
-    // The window rebuilds its lines from the image at its next paint.
-    if (Tdisk* disk = site.shownDisk())
-        disk->changeStamp = nextChangeStamp();
+    site.updateStatistics();
 }
 
 }  // namespace corvane

@@ -20,14 +20,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Make Directory");
 
-std::string childPath(const TdirEntry& parent, const std::string& name)
-{
-    std::string path = parent.path;
-    if (path.empty() || path.back() != '\\')
-        path += '\\';
-    return path + name;
-}
-
 }  // namespace
 
 TmakeDirDialog::TmakeDirDialog(QWidget* parent, TdirEntry& directory)
@@ -96,7 +88,7 @@ bool TmakeDirDialog::CanClose()
     // refuses itself.
     if (name.find('\\') != std::string::npos || makeDirectoryIn(directory, name) != 0)
         return refuse(QStringLiteral("Unable to create new directory."));
-    pGlobals->diskManager.addDirectory(childPath(directory, name));
+    directory.addSubDirectory(name);
     pGlobals->makeDirHistory.add(typed);
     return true;
 }
