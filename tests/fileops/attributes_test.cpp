@@ -67,6 +67,8 @@ TEST_F(AttributesTest, ACurrentFileGetsTheBitsOnDiskAndInItsEntry)
     tree.write("a.txt", "x");
     tree.write("b.txt", "x");
     TdiskWindow& window = showRootFiles();
+    const std::uint64_t entriesStamp = disk->changeStamp;
+    const std::uint64_t marksStamp = disk->marksStamp;
     seam.onDialog([](QDialog& dialog) {
         auto& attributes = dynamic_cast<TattributeDialog&>(dialog);
         attributes.box(TattributeDialog::eID_READ_ONLY)->setChecked(true);
@@ -79,7 +81,8 @@ TEST_F(AttributesTest, ACurrentFileGetsTheBitsOnDiskAndInItsEntry)
     EXPECT_FALSE(ownerWritable("a.txt"));
     EXPECT_EQ(listed(window, "a.txt")->attributes, 0x01u);
     EXPECT_EQ(listed(window, "b.txt")->attributes, 0x20u);
-    EXPECT_EQ(window.seenStamp, disk->changeStamp) << "this window shows it already";
+    EXPECT_EQ(disk->changeStamp, entriesStamp) << "no entry changed: no window rebuilds";
+    EXPECT_GT(disk->marksStamp, marksStamp) << "a mark changed: the other windows repaint";
     EXPECT_TRUE(seam.messages().empty());
 }
 
