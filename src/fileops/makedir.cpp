@@ -1,5 +1,6 @@
 #include "fileops/makedir.h"
 
+#include "fileops/filenamedialog.h"
 #include "model/dirent.h"
 #include "model/dirops.h"
 #include "model/fileent.h"
@@ -84,9 +85,8 @@ bool TmakeDirDialog::CanClose()
     const std::string name = lowerAscii(typed);
     if (!isUnique(name))
         return refuse(QStringLiteral("Directory name is NOT unique."));
-    // A "\" would read as a separator in the image's paths; "/" and the rest the system
-    // refuses itself.
-    if (name.find('\\') != std::string::npos || makeDirectoryIn(directory, name) != 0)
+    // A "\" would read as a separator in the image's paths, a "/" as one on the disk.
+    if (!isValidFileName(name) || makeDirectoryIn(directory, name) != 0)
         return refuse(QStringLiteral("Unable to create new directory."));
     directory.addSubDirectory(name);
     pGlobals->makeDirHistory.add(typed);
