@@ -6,6 +6,7 @@
 #include "fileops/dirdelete.h"
 #include "fileops/filedelete.h"
 #include "fileops/makedir.h"
+#include "fileops/rename.h"
 #include "fileops/volumelabel.h"
 #include "ui/commands.h"
 #include "view/taggedsearch.h"
@@ -28,6 +29,7 @@ void fillCommandTable(TcommandTable& table)
     table.set(eCMD_DELETE_TAGGED, &deleteTaggedFiles);
     table.set(eCMD_SET_ATTRIBUTES, &setCurrentFileAttributes);
     table.set(eCMD_SET_TAGGED_ATTRIBUTES, &setTaggedFileAttributes);
+    table.set(eCMD_RENAME_FILE, &renameCurrentFile);
     table.set(eCMD_OPEN_FILE, &openByAssociation);
     table.set(eCMD_SEARCH_TAGGED, &searchTaggedFiles);
 }
