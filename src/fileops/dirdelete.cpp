@@ -8,6 +8,10 @@
 #include "ui/dialogs.h"
 #include "ui/hourglass.h"
 #include "ui/nametext.h"
+#include "ui/progress.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace corvane {
 
@@ -44,6 +48,52 @@ void takeLineOut(TcommandSite& site, TdirEntry& dir, int line)
     site.insertLines(parentLine, siblings);
     site.adjustItemCount();
     site.selectLine(line - 1);
+}
+
+// What the image lists below a directory: its files at any depth and its sub-directories.
+struct TbranchSize {
+    std::uint64_t files = 0;
+    std::uint64_t dirs = 0;
+};
+
+TbranchSize branchSize(const TdirEntry& directory)
+{
+    TbranchSize size;
+    std::vector<const TdirEntry*> pending{&directory};
+    while (!pending.empty()) {
+        const TdirEntry* dir = pending.back();
+        pending.pop_back();
+        size.files += static_cast<std::uint64_t>(lockedCount(*dir->pFiles));
+        size.dirs += static_cast<std::uint64_t>(dir->pDirsSorted->count());
+        pending.insert(pending.end(), dir->pDirsSorted->begin(), dir->pDirsSorted->end());
+    }
+    return size;
+}
+
+// Deletes everything the image lists below the directory, with the progress window up once
+// the work runs long; Cancel stops it between two entries.
+TbranchDeletion::Toutcome deleteWithProgress(TcommandSite& site, const TdirEntry& dir,
+                                             TbranchDeletion& deletion)
+{
+    const TbranchSize total = branchSize(dir);
+    const std::int64_t items = static_cast<std::int64_t>(total.files + total.dirs);
+    TbranchDeletion::Tprogress done;
+    done.directory = &dir;
+    Tprogress progress(site.dialogOwner(), kDeleteBranch);
+    progress.setText(0, [&] { return QStringLiteral("Deleting in ") + quoted(done.directory->path); });
+    progress.setText(1, [&] {
+        return QStringLiteral("%1 of %2 files, %3 of %4 directories")
+            .arg(done.files)
+            .arg(total.files)
+            .arg(done.dirs)
+            .arg(total.dirs);
+    });
+    deletion = TbranchDeletion([&](const TbranchDeletion::Tprogress& now) {
+        done = now;
+        progress.setItems(static_cast<std::int64_t>(now.files + now.dirs), items);
+        return progress.poll();
+    });
+    return deletion.run(dir);
 }
 
 void reportBranchFailure(TcommandSite& site, const TbranchDeletion& deletion)
@@ -118,25 +168,28 @@ void deleteBranch(TcommandSite& site)
         return;
 
     TbranchDeletion deletion;
-    {
-        ThourGlass hourGlass;
-        if (deletion.run(*dir) != TbranchDeletion::eBD_DONE) {
-            reportBranchFailure(site, deletion);
-            return;
-        }
+    const TbranchDeletion::Toutcome outcome = deleteWithProgress(site, *dir, deletion);
+    if (outcome != TbranchDeletion::eBD_DONE && outcome != TbranchDeletion::eBD_STOPPED) {
+        reportBranchFailure(site, deletion);
+        return;
     }
     // What the deletion removed leaves the image: the directory is read again, empty (or
-    // with what appeared in it meanwhile).
+    // with what appeared in it meanwhile). A stopped deletion leaves part of the branch,
+    // which is read again throughout so that the tree shows what is left.
+    const bool stopped = outcome == TbranchDeletion::eBD_STOPPED;
     const int line = site.currentLine();
     site.removeSubLines(line);
-    dir->refresh(0);
+    {
+        ThourGlass hourGlass;
+        dir->refresh(stopped ? 1 : 0);
+    }
     if (dir->pDirsSorted != nullptr)
         site.insertLines(line, *dir->pDirsSorted);
     site.adjustItemCount();
     site.refreshFileList();
     site.markImageRepaired();
 
-    if (dir->pParent != nullptr &&
+    if (!stopped && dir->pParent != nullptr &&
         confirmed(site, QStringLiteral("Do you wish to delete this directory?\n") + quoted(dir->path),
                   kDeleteBranch)) {
         if (removeEmptyDirectory(*dir) != 0) {

@@ -7,8 +7,8 @@
 #include "platform/hostpath.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"
-#include "ui/hourglass.h"
 #include "ui/nametext.h"
+#include "ui/progress.h"
 
 namespace corvane {
 
@@ -78,22 +78,33 @@ void deleteTaggedFiles(TcommandSite& site)
         return;
     const bool ask = confirm == eMA_YES;
 
-    ThourGlass hourGlass;
     TfileList& files = site.shownFiles();
     TfileRemoval gone;
+    std::int64_t deleted = 0;
+    const TfileEntry* current = nullptr;  // stays valid until finishRemoval
+    Tprogress progress(owner, QStringLiteral("Delete"));
+    progress.setText(0, [&] {
+        return current != nullptr ? QStringLiteral("Deleting ") + quoted(current->fullPath()) : QString();
+    });
+    progress.setText(1, [&] { return QStringLiteral("%1 files deleted").arg(deleted); });
     for (int index = 0; TfileEntry* file = lockedEntry(files, index);) {
         if (!file->tagged) {
             ++index;
             continue;
         }
+        if (!progress.poll())
+            break;
+        current = file;
         site.makeCurrent(index);
         const TfileResult result = deleteFile(site, *file, ask);
         if (result == TfileResult::eFR_STOP)
             break;
-        if (result == TfileResult::eFR_DONE)
+        if (result == TfileResult::eFR_DONE) {
             site.dropFileEntry(*file, index, gone);  // the files after it moved up
-        else
+            ++deleted;
+        } else {
             ++index;
+        }
     }
     site.finishRemoval(gone);
     if (lockedCount(files) > 0)

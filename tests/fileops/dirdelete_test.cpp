@@ -1,6 +1,7 @@
 // Deleting an empty directory ("D" in tree mode) and a whole branch (Alt-d).
 
 #include "commands_fixture.h"
+#include "ui/progress.h"
 
 #include <cerrno>
 
@@ -166,6 +167,33 @@ TEST_F(DirDeleteTest, ABranchWithAProtectedFileOrAnUnloggedDirectoryIsRefusedBef
         EXPECT_EQ(asked(), Lines{c.asked}) << c.line;
     }
     EXPECT_TRUE(onDisk("ro/deep/locked") && onDisk("unread/f") && onDisk("unread/sub/f"));
+}
+
+TEST_F(DirDeleteTest, CancelStopsTheBranchDeletionAndTheTreeShowsWhatIsLeft)
+{
+    tree.write("b/a/f", "x");
+    tree.write("b/z/g", "x");
+    tree.write("b/z/h", "x");
+    TdiskWindow& window = showTree();
+    selectLine(window, "b");
+    seam.answer(eMA_YES);
+    seam.answer(eMA_YES);
+    // The clock runs a second a reading; Cancel comes once the first directory is gone.
+    std::int64_t now = 0;
+    const TprogressClock previous = setProgressClock([&] {
+        if (!onDisk("b/a") && Tprogress::current() != nullptr)
+            Tprogress::current()->requestStop();
+        return now += 1000;
+    });
+
+    alt('d');
+    setProgressClock(previous);
+    EXPECT_EQ(seam.messages().size(), 2u) << "neither a warning nor the question about b itself";
+    EXPECT_FALSE(onDisk("b/a"));
+    EXPECT_TRUE(onDisk("b/z/g") && onDisk("b/z/h"));
+    window.resyncIfChanged();
+    EXPECT_EQ(lines(window), (Lines{"0 \\", "1 b", "2 z"}));
+    EXPECT_EQ(info->loggedFiles, 2);
 }
 
 TEST_F(DirDeleteTest, AFileAddedAfterLoggingSurvivesAndTheUserIsTold)

@@ -1,6 +1,7 @@
 // Deleting the current file ("D") and the tagged files (Ctrl-D) from the file list.
 
 #include "commands_fixture.h"
+#include "ui/progress.h"
 
 namespace corvane::testing {
 namespace {
@@ -169,6 +170,31 @@ TEST_F(FileDeleteTest, DeletingTheLastFilesReturnsToTheTree)
     EXPECT_FALSE(window.inFileMode());
     EXPECT_EQ(window.files()->shownNotice(), TfileWindow::eFN_EMPTY);
     EXPECT_EQ(lockedCount(*disk->pDir->pFiles), 0);
+}
+
+TEST_F(FileDeleteTest, CancelInTheProgressWindowStopsBetweenTwoFiles)
+{
+    for (const char* name : {"a", "b", "c"})
+        tree.write(name, "x");
+    TdiskWindow& window = showRootFiles();
+    tag(window, {"a", "b", "c"});
+    seam.answer(eMA_NO);
+    // The clock runs a second a reading; Cancel comes once the first file is gone.
+    std::int64_t now = 0;
+    const TprogressClock previous = setProgressClock([&] {
+        if (!onDisk("a") && Tprogress::current() != nullptr)
+            Tprogress::current()->requestStop();
+        return now += 1000;
+    });
+
+    ctrl('D');
+    setProgressClock(previous);
+    EXPECT_FALSE(onDisk("a"));
+    EXPECT_TRUE(onDisk("b") && onDisk("c"));
+    EXPECT_EQ(fileNames(window), (Lines{"b", "c"}));
+    EXPECT_TRUE(listed(window, "b")->tagged && listed(window, "c")->tagged);
+    EXPECT_EQ(info->loggedFiles, 2);
+    EXPECT_EQ(info->taggedFiles, 2);
 }
 
 TEST_F(FileDeleteTest, NothingTaggedNothingDeleted)
