@@ -13,7 +13,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QKeyEvent>
 
 #include "app/commandtable.h"
 #include "browse/diskwnd.h"
@@ -24,8 +23,7 @@
 #include "model/listlock.h"
 #include "ui/dialogs.h"
 #include "ui/globals.h"
-#include "ui/keylayer.h"
-#include "ui/messages.h"
+#include "offscreensession.h"
 #include "workload.h"
 
 namespace corvane::bench {
@@ -53,13 +51,6 @@ private:
     TdialogSeam* previous = nullptr;
 };
 
-void press(int key, const QString& text, Qt::KeyboardModifiers modifiers)
-{
-    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
-    QCoreApplication::sendEvent(QApplication::focusWidget(), &event);
-    QApplication::processEvents();
-}
-
 int runDeleteTagged(const std::vector<std::string>& args)
 {
     std::string listPath;
@@ -74,74 +65,62 @@ int runDeleteTagged(const std::vector<std::string>& args)
         std::fprintf(stderr, "usage: corvane-bench deltagged [--list FILE] DIR\n");
         return 2;
     }
-    static int argc = 3;
-    static char name[] = "corvane-bench";
-    static char platformFlag[] = "-platform";
-    static char platform[] = "offscreen";
-    static char* argv[] = {name, platformFlag, platform, nullptr};
-    QApplication application(argc, argv);
-    registerMessages();
-    installKeyLayer();
-
-    std::string settings = (std::filesystem::temp_directory_path() / "corvane-bench-XXXXXX").string();
-    if (mkdtemp(settings.data()) == nullptr)
+    ToffscreenSession session;
+    if (!session.ready())
         return 1;
-    int status = 0;
-    {
-        Tglobals globals(settings);
-        fillCommandTable(globals.commands);
-        Tdisk disk(2, std::filesystem::absolute(rest[0]).string());
-        if (disk.log(0x6) != 1) {
-            std::fprintf(stderr, "deltagged: cannot log %s\n", rest[0].c_str());
-            return 1;
-        }
-        QWidget host;
-        host.resize(1000, 700);
-        auto* window = new TdiskWindow(&host, &disk);
-        window->setGeometry(0, 0, 800, 700);
-        auto* info = new TinfoWindow(&host);
-        info->setGeometry(800, 0, 200, 700);
-        globals.infoWindow = info;
-        host.show();
-        window->activate();
-        QApplication::processEvents();
-        press(Qt::Key_S, QStringLiteral("S"), Qt::ShiftModifier);
-
-        int listed = 0;
-        int tagged = 0;
-        {
-            std::ofstream list;
-            if (!listPath.empty())
-                list.open(listPath, std::ios::binary);
-            for (TfileListIter it(window->fileList); it; ++it, ++listed) {
-                if (listed % 10 != 0)
-                    continue;
-                it.current()->tagged = true;
-                ++tagged;
-                if (list.is_open())
-                    list << it.current()->hostPath() << '\n';
-            }
-        }
-        window->noteMarksChange(&disk);
-        QApplication::processEvents();
-        if (!window->inFileMode() || tagged == 0) {
-            std::fprintf(stderr, "deltagged: no files to delete in %s\n", rest[0].c_str());
-            status = 1;
-        } else {
-            TnoToEachFile answer;
-            const auto start = std::chrono::steady_clock::now();
-            press(Qt::Key_D, {}, Qt::ControlModifier);
-            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-            const int left = lockedCount(window->fileList);
-            std::printf("files=%d deleted=%d seconds=%.3f\n", listed, listed - left, elapsed.count());
-            if (answer.unexpected != 0 || listed - left != tagged)
-                status = 1;
-        }
-        globals.infoWindow = nullptr;
-        delete info;
-        delete window;
+    Tglobals globals(session.settings());
+    fillCommandTable(globals.commands);
+    Tdisk disk(2, std::filesystem::absolute(rest[0]).string());
+    if (disk.log(0x6) != 1) {
+        std::fprintf(stderr, "deltagged: cannot log %s\n", rest[0].c_str());
+        return 1;
     }
-    std::filesystem::remove_all(settings);
+    QWidget host;
+    host.resize(1000, 700);
+    auto* window = new TdiskWindow(&host, &disk);
+    window->setGeometry(0, 0, 800, 700);
+    auto* info = new TinfoWindow(&host);
+    info->setGeometry(800, 0, 200, 700);
+    globals.infoWindow = info;
+    host.show();
+    window->activate();
+    QApplication::processEvents();
+    pressKey(Qt::Key_S, QStringLiteral("S"), Qt::ShiftModifier);
+
+    int listed = 0;
+    int tagged = 0;
+    {
+        std::ofstream list;
+        if (!listPath.empty())
+            list.open(listPath, std::ios::binary);
+        for (TfileListIter it(window->fileList); it; ++it, ++listed) {
+            if (listed % 10 != 0)
+                continue;
+            it.current()->tagged = true;
+            ++tagged;
+            if (list.is_open())
+                list << it.current()->hostPath() << '\n';
+        }
+    }
+    window->noteMarksChange(&disk);
+    QApplication::processEvents();
+    int status = 0;
+    if (!window->inFileMode() || tagged == 0) {
+        std::fprintf(stderr, "deltagged: no files to delete in %s\n", rest[0].c_str());
+        status = 1;
+    } else {
+        TnoToEachFile answer;
+        const auto start = std::chrono::steady_clock::now();
+        pressKey(Qt::Key_D, {}, Qt::ControlModifier);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        const int left = lockedCount(window->fileList);
+        std::printf("files=%d deleted=%d seconds=%.3f\n", listed, listed - left, elapsed.count());
+        if (answer.unexpected != 0 || listed - left != tagged)
+            status = 1;
+    }
+    globals.infoWindow = nullptr;
+    delete info;
+    delete window;
     return status;
 }
 
