@@ -2,8 +2,11 @@
 // ("S"), tags every tenth file of the list and deletes the tagged files (Ctrl-D, "No" to
 // confirming each file) through the real disk window and statistics window on Qt's
 // offscreen platform. Prints the files listed, the files deleted and the seconds of the
-// Ctrl-D command alone. With --list FILE it writes the host paths of the files it is
-// about to delete to FILE, one a line, so the same files can be deleted by other means.
+// Ctrl-D command alone, on the clock and of processor time. With --list FILE it writes
+// the host paths of the files it is about to delete to FILE, one a line, so the same
+// files can be deleted by other means.
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -50,6 +53,15 @@ public:
 private:
     TdialogSeam* previous = nullptr;
 };
+
+// User and system time of the process so far.
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 int runDeleteTagged(const std::vector<std::string>& args)
 {
@@ -110,11 +122,14 @@ int runDeleteTagged(const std::vector<std::string>& args)
         status = 1;
     } else {
         TnoToEachFile answer;
+        const double cpuBefore = cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         pressKey(Qt::Key_D, {}, Qt::ControlModifier);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        const double cpu = cpuSeconds() - cpuBefore;
         const int left = lockedCount(window->fileList);
-        std::printf("files=%d deleted=%d seconds=%.3f\n", listed, listed - left, elapsed.count());
+        std::printf("files=%d deleted=%d seconds=%.3f cpu_seconds=%.3f\n", listed, listed - left, elapsed.count(),
+                    cpu);
         if (answer.unexpected != 0 || listed - left != tagged)
             status = 1;
     }

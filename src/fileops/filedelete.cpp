@@ -17,6 +17,12 @@ namespace {
 // Hidden, system, directory and temporary: what a delete refuses to touch.
 constexpr std::uint32_t kUntouchable = 0x116;
 
+// Whether deleteFile puts a question or a refusal about the file to the user.
+bool asksAbout(const TfileEntry& file, bool ask)
+{
+    return ask || (file.attributes & (kUntouchable | kAttributeReadOnly)) != 0;
+}
+
 QString quoted(const std::string& path) { return QLatin1Char('\'') + nameText(path) + QLatin1Char('\''); }
 
 }  // namespace
@@ -95,16 +101,23 @@ void deleteTaggedFiles(TcommandSite& site)
         if (!progress.poll())
             break;
         current = file;
-        site.makeCurrent(index);
+        // The file asked about is made current and leaves the list as soon as it is gone,
+        // so the user sees where the walk is. A file that goes without a word stays listed
+        // until the walk ends and leaves with the others in one pass: moving the highlight
+        // and the list through every file would cost more than deleting them.
+        const bool asks = asksAbout(*file, ask);
+        if (asks)
+            site.makeCurrent(index);
         const TfileResult result = deleteFile(site, *file, ask);
         if (result == TfileResult::eFR_STOP)
             break;
         if (result == TfileResult::eFR_DONE) {
-            site.dropFileEntry(*file, index, gone);  // the files after it moved up
             ++deleted;
-        } else {
-            ++index;
+            site.dropFileEntry(*file, asks ? index : -1, gone);
+            if (asks)
+                continue;  // the files after it moved up
         }
+        ++index;
     }
     site.finishRemoval(gone);
     if (lockedCount(files) > 0)
