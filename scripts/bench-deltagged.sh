@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Deleting the tagged files (Ctrl-D) against xargs rm -f, side by side in one run:
 #     scripts/bench-deltagged.sh [FILES [DIR]]
-# Each round makes two copies of the same tree of FILES files (default 1000000) under DIR
-# (default $TMPDIR or /tmp). `corvane-bench deltagged` lists every file of one copy, tags
-# every tenth and deletes the tagged files, writing their paths to a list first; then
-# `xargs -d '\n' rm -f` deletes the same files of the other copy, read from that list.
-# Prints the median times of three rounds and their ratio: the Ctrl-D command alone
-# against the whole xargs command. Budget: at most 1.5 times xargs rm -f. Exits 1 when
-# it is missed.
+# Makes two copies of the same tree of FILES files (default 1000000) under DIR (default
+# $TMPDIR or /tmp), and before each later round makes again the files deleted in the round
+# before (the tree is the same for the same FILES). `corvane-bench deltagged` lists every
+# file of one copy, tags every tenth and deletes the tagged files, writing their paths to
+# a list; `xargs -d '\n' rm -f` deletes the same files of the other copy, read from that
+# list. The two take turns at going first. Prints the median times of three rounds and
+# their ratio: the Ctrl-D command alone against the whole xargs command. Budget: at most
+# 1.5 times xargs rm -f. Exits 1 when it is missed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 files=${1:-1000000}
@@ -26,18 +27,24 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 xargs_times=() corvane_times=() line=""
 for ((round = 0; round < rounds; round++)); do
-    rm -rf "$work/a" "$work/b"
     "$bench" mktree "$work/a" "$files" >/dev/null
     "$bench" mktree "$work/b" "$files" >/dev/null
     sync
-    line=$("$bench" deltagged --list "$work/list.a" "$work/a")
-    corvane_times+=("$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<<"$line")")
-    # The same files in the other copy.
-    sed "s|^$work/a/|$work/b/|" "$work/list.a" >"$work/list.b"
-    sync
-    start=$(now)
-    xargs -d '\n' rm -f <"$work/list.b"
-    xargs_times+=("$(echo "$(now) - $start" | bc -l)")
+    run_corvane() {
+        line=$("$bench" deltagged --list "$work/list.a" "$work/a")
+        corvane_times+=("$(sed -n 's/.* seconds=\([0-9.]*\).*/\1/p' <<<"$line")")
+        echo "$line" >&2
+        # The same files in the other copy.
+        sed "s|^$work/a/|$work/b/|" "$work/list.a" >"$work/list.b"
+    }
+    run_xargs() {
+        local start
+        start=$(now)
+        xargs -d '\n' rm -f <"$work/list.b"
+        xargs_times+=("$(echo "$(now) - $start" | bc -l)")
+    }
+    # xargs goes first only with the list of the round before.
+    if ((round % 2 == 0)); then run_corvane; sync; run_xargs; else run_xargs; sync; run_corvane; fi
     left_a=$(find "$work/a" -type f | wc -l)
     left_b=$(find "$work/b" -type f | wc -l)
     [[ "$left_a" == "$left_b" ]] || { echo "the copies differ after deleting: $left_a and $left_b files" >&2; exit 2; }
