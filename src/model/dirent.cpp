@@ -250,6 +250,20 @@ int TdirEntry::log(int flags, TlogProgress* progress)
     return result;
 }
 
+TdirEntry* TdirEntry::addSubDirectory(std::string_view subName)
+{
+    if (pDirsSorted == nullptr)
+        return nullptr;
+    TdirEntry* pDir = new (std::nothrow) TdirEntry(this, subName, level + 1, nullptr);
+    CORVANE_ASSERT(pDir != 0, DIRENT);
+    pDir->log(0x3);
+    if (!pDirsSorted->add(pDir)) {
+        delete pDir;
+        return nullptr;
+    }
+    return pDir;
+}
+
 void TdirEntry::refresh(int recurse, TlogProgress* progress)
 {
     if (pDirsSorted == nullptr)

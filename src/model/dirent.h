@@ -105,6 +105,11 @@ public:
     // read.
     void forgetBranch();
 
+    // Brings a sub-directory just made on the disk into the image, read with its files, when
+    // this directory's sub-directories have been read; null when they have not. The name is
+    // the one on the disk.
+    TdirEntry* addSubDirectory(std::string_view diskName);
+
     // The directory on the host: the drive's host directory joined with the on-disk names
     // from the root down. Every operation on the disk uses it.
     std::string hostPath() const;

@@ -3,7 +3,6 @@
 
 #include "model/dirent.h"
 #include "model/disk.h"
-#include "platform/assertion.h"
 #include "platform/caseresolve.h"
 #include "platform/changestamp.h"
 #include "platform/dirlist.h"
@@ -12,7 +11,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <new>
 #include <optional>
 
 namespace corvane {
@@ -154,11 +152,7 @@ void TdiskManager::addDirectory(const std::string& path) const
     const auto diskName = onDiskName(parent->hostPath(), name);
     if (!diskName)
         return;
-    TdirEntry* pDir = new (std::nothrow) TdirEntry(parent, *diskName, parent->level + 1, nullptr);
-    CORVANE_ASSERT(pDir != 0, DISK);
-    pDir->log(0x3);
-    if (!parent->pDirsSorted->add(pDir))
-        delete pDir;
+    parent->addSubDirectory(*diskName);
 }
 
 const std::vector<std::unique_ptr<Tdisk>>& possibleDisks()

@@ -5,11 +5,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <optional>
 
 namespace corvane {
 
@@ -268,6 +270,108 @@ bool pathStatus(const std::string& hostPath, FileStatus& out)
         present = parseStoredAttributes(text, length, stored);
     }
     out = statusFrom(st, lastComponent(hostPath), present, stored);
+    return true;
+}
+
+namespace {
+
+constexpr std::uint32_t kKeptBits = kAttributeHidden | kAttributeSystem | kAttributeArchive;
+constexpr std::uint32_t kSettableBits = kAttributeReadOnly | kKeptBits;
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+// One entry held by an O_PATH descriptor, which a symbolic link does not lead past. Calls
+// that take no such descriptor reach that very entry through its name in /proc.
+class EntryDescriptor {
+public:
+    explicit EntryDescriptor(const std::string& hostPath)
+        : fd(openHostPath(hostPath, O_PATH | O_NOFOLLOW)),
+          procPath("/proc/self/fd/" + std::to_string(fd))
+    {
+    }
+    ~EntryDescriptor()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    EntryDescriptor(const EntryDescriptor&) = delete;
+    EntryDescriptor& operator=(const EntryDescriptor&) = delete;
+
+    bool status(struct stat& out) const { return fd >= 0 && fstat(fd, &out) == 0; }
+    bool setMode(mode_t mode) const { return chmod(procPath.c_str(), mode & 07777) == 0; }
+
+    // The bits kept in the extended attribute; nothing when it holds none.
+    std::optional<std::uint32_t> keptBits() const
+    {
+        char text[24];
+        std::uint32_t value = 0;
+        if (!parseStoredAttributes(text, getxattr(procPath.c_str(), kAttributesXattrName, text, sizeof text),
+                                   value))
+            return std::nullopt;
+        return value;
+    }
+    bool keep(std::optional<std::uint32_t> bits) const
+    {
+        if (!bits)
+            return removexattr(procPath.c_str(), kAttributesXattrName) == 0 || errno == ENODATA;
+        const std::string text = std::to_string(*bits);
+        return setxattr(procPath.c_str(), kAttributesXattrName, text.data(), text.size(), 0) == 0;
+    }
+
+private:
+    int fd;
+    std::string procPath;
+};
+
+}  // namespace
+
+bool setFileAttributes(const std::string& hostPath, std::uint32_t attributes)
+{
+    const EntryDescriptor entry(hostPath);
+    struct stat st {};
+    if (!entry.status(st))
+        return false;
+    const FileKind kind = kindOf(st.st_mode);
+    const std::string_view name = lastComponent(hostPath);
+    const std::uint32_t wanted = attributes & kSettableBits;
+    const bool writable = (wanted & kAttributeReadOnly) == 0;
+    // A link's own permissions cannot change: it always reads as writable.
+    if (kind == FileKind::symbolicLink && !writable)
+        return false;
+
+    // The bits must be what the entry reads as, either without a kept attribute (which is
+    // then removed) or with one.
+    const std::uint32_t expected = wanted | (kind == FileKind::directory ? kAttributeDirectory : 0);
+    std::optional<std::uint32_t> kept;
+    if (attributesFor(name, kind, writable, false, 0) != expected) {
+        if (!mayHoldXattrs(kind) || attributesFor(name, kind, writable, true, wanted & kKeptBits) != expected)
+            return false;
+        kept = wanted & kKeptBits;
+    }
+
+    const mode_t oldMode = st.st_mode;
+    const mode_t newMode = writable ? (oldMode | S_IWUSR) : (oldMode & ~kWriteBits);
+    const std::optional<std::uint32_t> oldKept =
+        mayHoldXattrs(kind) ? entry.keptBits() : std::optional<std::uint32_t>();
+    if (kept != oldKept) {
+        // Changing an extended attribute takes write permission on the entry.
+        const bool opened = (oldMode & S_IWUSR) == 0;
+        if (opened && !entry.setMode(oldMode | S_IWUSR))
+            return false;
+        if (!entry.keep(kept)) {
+            if (opened)
+                entry.setMode(oldMode);
+            return false;
+        }
+        if (opened && newMode == oldMode && !entry.setMode(oldMode)) {
+            entry.keep(oldKept);
+            return false;
+        }
+    }
+    if (newMode != oldMode && !entry.setMode(newMode)) {
+        entry.keep(oldKept);
+        entry.setMode(oldMode);
+        return false;
+    }
     return true;
 }
 

@@ -130,4 +130,18 @@ enum class FileKind { regular, directory, symbolicLink, special };
 std::uint32_t attributesFor(std::string_view name, FileKind kind, bool ownerWritable,
                             bool storedPresent, std::uint32_t stored);
 
+// Gives the entry at a host path of any length the attribute bits read-only, hidden,
+// system and archive (the others are ignored), so that a listing reads them back. Read-only
+// is the owner's write permission: setting it takes every write bit away, clearing it
+// gives the owner the write bit back. Hidden, system and archive, where the name and the
+// kind do not decide them, are kept in the extended attribute above; an entry whose bits
+// are what it reads as without one carries none. The entry is examined and changed
+// through one descriptor, never through a symbolic link.
+//
+// False, with the entry as it was, when a bit cannot be what is asked (hidden cleared on a
+// dot file, system cleared on a device, read-only or a kept bit on a symbolic link, a kept
+// bit on a special file) or the system refuses the change (permissions, or a file system
+// without extended attributes).
+bool setFileAttributes(const std::string& hostPath, std::uint32_t attributes);
+
 }  // namespace corvane

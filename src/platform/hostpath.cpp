@@ -155,6 +155,8 @@ int makeDirectoryHostPath(const std::string& path, unsigned mode)
     return at.ok() ? mkdirat(at.directory(), at.name(), static_cast<mode_t>(mode)) : -1;
 }
 
+static_assert(kRenameNoReplace == RENAME_NOREPLACE);
+
 int renameHostPath(const std::string& from, const std::string& to, unsigned flags)
 {
     const HostPathAt source(from);

@@ -55,7 +55,9 @@ int statHostPath(const std::string& path, struct stat& out, bool followLink = fa
 int unlinkHostPath(const std::string& path);
 int removeDirectoryHostPath(const std::string& path);
 int makeDirectoryHostPath(const std::string& path, unsigned mode);
-// renameat2(2): `flags` 0 replaces an existing target, RENAME_NOREPLACE refuses to.
+// renameat2(2): `flags` 0 replaces an existing target, RENAME_NOREPLACE (kRenameNoReplace)
+// refuses to, failing with EEXIST.
+inline constexpr unsigned kRenameNoReplace = 1;
 int renameHostPath(const std::string& from, const std::string& to, unsigned flags = 0);
 // lgetxattr(2) and lsetxattr(2): the attribute of the entry itself, a link not followed.
 long getHostPathXattr(const std::string& path, const char* attribute, void* value,
