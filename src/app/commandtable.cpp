@@ -1,6 +1,7 @@
 #include "app/commandtable.h"
 
 #include "app/launcher.h"
+#include "compare/comparecmds.h"
 #include "fileops/copycmds.h"
 #include "ui/commands.h"
 #include "view/taggedsearch.h"
@@ -9,6 +10,7 @@ namespace corvane {
 
 void fillCommandTable(TcommandTable& table)
 {
+    table.set(eCMD_COMPARE_DIRECTORIES, &compareDirectories);
     table.set(eCMD_COPY_FILE, &copyCurrentFile);
     table.set(eCMD_COPY_TAGGED, &copyTaggedFiles);
     table.set(eCMD_DUPLICATE_COPY, &duplicatePathsAndCopy);
