@@ -78,6 +78,8 @@ public:
     // What the last comparison did.
     int filesCompared() const { return compared; }
     int filesChanged() const { return changed; }
+    // The bytes of each side read by the content test.
+    std::uint64_t bytesCompared() const { return bytesBefore; }
     bool wasStopped() const { return stopped; }
 
     // Whether the two files hold the same bytes: 0 when they have the same length and
