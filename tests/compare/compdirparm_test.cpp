@@ -7,6 +7,7 @@
 #include "model/fileent.h"
 #include "model/filelist.h"
 #include "platform/profile.h"
+#include "ui/progress.h"
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -238,6 +239,34 @@ TEST_F(CompDirParmTest, AnAgainstDirectoryThatCannotBeListedComparesNothing)
     EXPECT_TRUE(tagged().empty()) << "no file may look unique for want of a listing";
     ASSERT_EQ(seam.messages().size(), 1u);
     EXPECT_EQ(seam.messages()[0].text, QStringLiteral("Unable to open 'c:\\gone'."));
+}
+
+TEST_F(CompDirParmTest, AStoppedComparisonKeepsTheTagsItMadeAndSaysHowManyFilesWereLeft)
+{
+    // The files in name order: lastbyte, longer, mixed, newer, older, only, pipe, same,
+    // subdir. The user stops while the message about the pipe is up.
+    setTags(false);
+    class TstopAtPipe : public TscriptedSeam {
+    public:
+        TmessageAnswer showMessage(const TmessageRequest& request) override
+        {
+            if (request.text.contains(QStringLiteral("pipe")) && Tprogress::current() != nullptr)
+                Tprogress::current()->requestStop();
+            return TscriptedSeam::showMessage(request);
+        }
+    } stopper;
+    newDir->pFiles->sort(kDefaultSortCriteria);
+    TcompDirParmDlg dialog(nullptr, newDir, "c:\\old", *newDir->pFiles);
+    dialog.setup();
+    choose(dialog, {1, eFNT_IGNORED, eDT_IGNORED, eCT_DIFFERENT});
+    ASSERT_TRUE(dialog.pressOk());
+    EXPECT_TRUE(dialog.wasStopped());
+    EXPECT_EQ(dialog.filesCompared(), 7);
+    EXPECT_EQ(tagged(), (std::vector<std::string>{"lastbyte.txt", "longer.txt", "older.txt", "pipe.txt"}));
+    ASSERT_EQ(stopper.messages().size(), 2u);
+    EXPECT_EQ(stopper.messages()[1].text, QStringLiteral("Compare stopped: 2 files were not compared."));
+    EXPECT_EQ(stopper.messages()[1].icon, eMI_INFORMATION);
+    EXPECT_EQ(TcompareSettings::read().binComp, eCT_DIFFERENT);
 }
 
 }  // namespace
