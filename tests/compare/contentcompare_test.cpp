@@ -125,6 +125,19 @@ TEST_F(ContentCompareTest, KeepGoingIsAskedBetweenChunksAndCanStop)
               TcontentComparer::eCC_STOPPED);
 }
 
+TEST_F(ContentCompareTest, AFileThatReadsShortOfItsLengthCannotBeRead)
+{
+    // Attribute files of /sys report a length of 4096 bytes and read only their text.
+    const std::string sysfs = "/sys/kernel/mm/transparent_hugepage/enabled";
+    struct stat status {};
+    if (stat(sysfs.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != 4096)
+        GTEST_SKIP() << "no attribute file " << sysfs;
+    const std::string full = dir.write("full", std::string(4096, 'f'));
+    TcontentComparer comparer;
+    EXPECT_EQ(comparer.compare(full, sysfs), TcontentComparer::eCC_AGAINST_UNREAD);
+    EXPECT_EQ(comparer.compare(sysfs, full), TcontentComparer::eCC_SOURCE_UNREAD);
+}
+
 // ---- namesakes
 
 TEST(NamesakesTest, TheSameSpellingFirstElseTheOneNameThatDiffersInCaseOnly)
