@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
-
 #include "compare/comparesettings.h"
 #include "compare/compdirparmdialog.h"
 #include "model/disk.h"
@@ -22,6 +20,7 @@
 #include "platform/profile.h"
 #include "ui/dialogs.h"
 #include "ui/globals.h"
+#include "offscreensession.h"
 #include "workload.h"
 
 namespace corvane::bench {
@@ -58,16 +57,10 @@ int runCompare(const std::vector<std::string>& args)
         std::fprintf(stderr, "usage: corvane-bench compare DIR1 DIR2\n");
         return 2;
     }
-    static int argc = 3;
-    static char name[] = "corvane-bench";
-    static char platformFlag[] = "-platform";
-    static char platform[] = "offscreen";
-    static char* argv[] = {name, platformFlag, platform, nullptr};
-    QApplication application(argc, argv);
-
-    std::string settings = (std::filesystem::temp_directory_path() / "corvane-bench-XXXXXX").string();
-    if (mkdtemp(settings.data()) == nullptr)
+    ToffscreenSession session;
+    if (!session.ready())
         return 1;
+    const std::string& settings = session.settings();
     const std::string source = std::filesystem::absolute(args[0]).string();
     const std::string against = std::filesystem::absolute(args[1]).string();
     int status = 0;
@@ -108,7 +101,6 @@ int runCompare(const std::vector<std::string>& args)
                         countTagged(files));
         }
     }
-    std::filesystem::remove_all(settings);
     return status;
 }
 
