@@ -1,6 +1,7 @@
 #include "app/commandtable.h"
 
 #include "app/launcher.h"
+#include "compare/comparecmds.h"
 #include "fileops/attributes.h"
 #include "fileops/copycmds.h"
 #include "fileops/dirdelete.h"
@@ -15,6 +16,7 @@ namespace corvane {
 
 void fillCommandTable(TcommandTable& table)
 {
+    table.set(eCMD_COMPARE_DIRECTORIES, &compareDirectories);
     table.set(eCMD_COPY_FILE, &copyCurrentFile);
     table.set(eCMD_COPY_TAGGED, &copyTaggedFiles);
     table.set(eCMD_DUPLICATE_COPY, &duplicatePathsAndCopy);
