@@ -101,26 +101,34 @@ TfileResult TfileTransfer::transfer(Tkind fileKind, TfileEntry& file, const Tfil
         if (!progress->poll())
             return TfileResult::eFR_STOP;
     }
+    // Only a target that is there can be the source itself or call for a question; without
+    // one the copy looks at the source on its own (and refuses what is not a file).
     const std::string source = file.hostPath();
-    if (isSameHostFile(source, target.hostPath)) {
-        return askSkipOrStop(kind == eFT_COPY ? QStringLiteral("Cannot copy a file to itself.")
-                                              : QStringLiteral("File is not moving, same directory, same name."),
-                             QStringLiteral("Warning"));
+    const ThostFileFacts to = hostFileFacts(target.hostPath);
+    std::uint64_t size = file.size;
+    replacing = false;
+    readOnlyCleared = false;
+    if (to.exists()) {
+        const ThostFileFacts from = hostFileFacts(source);
+        if (from.isSameFileAs(to)) {
+            return askSkipOrStop(kind == eFT_COPY ? QStringLiteral("Cannot copy a file to itself.")
+                                                  : QStringLiteral("File is not moving, same directory, same name."),
+                                 QStringLiteral("Warning"));
+        }
+        if (!from.exists())
+            return reportFailure(file, target, {TcopyStatus::failed, TcopyStep::openSource, from.error});
+        // Refused before the question; the stored system bit of a regular file does not
+        // count, only what the entry is.
+        if (!from.copyable)
+            return reportFailure(file, target, {TcopyStatus::notRegular, TcopyStep::openSource, 0});
+        size = from.size;
+        const TfileResult cleared = checkOverwrite(file, target);
+        if (cleared != TfileResult::eFR_DONE)
+            return cleared;
     }
-    FileStatus status;
-    if (!pathStatus(source, status))
-        return reportFailure(file, target, {TcopyStatus::failed, TcopyStep::openSource, errno});
-    // Refused before any question about the target; the stored system bit of a regular
-    // file does not count, only what the entry is.
-    if (!isCopyableHostFile(source))
-        return reportFailure(file, target, {TcopyStatus::notRegular, TcopyStep::openSource, 0});
 
-    const TfileResult cleared = checkOverwrite(file, target);
-    if (cleared != TfileResult::eFR_DONE)
-        return cleared;
-
-    const TcopyResult result = moveBytes(source, target, status.size);
-    bytesDone += status.size;
+    const TcopyResult result = moveBytes(source, target, size);
+    bytesDone += size;
     ++filesDone;
     if (result.ok() || result.status == TcopyStatus::sourceKept)
         targetsChanged = true;

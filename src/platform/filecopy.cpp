@@ -255,6 +255,9 @@ TcopyResult copyContents(int source, int target, std::uint64_t size, TcopyContro
         if (moved > 0) {
             copied += static_cast<std::uint64_t>(moved);
             addBytes(control, static_cast<std::uint64_t>(moved));
+            // The size the file had when it was opened: a copy of what was there then.
+            if (size > 0 && copied >= size)
+                return success();
             continue;
         }
         if (moved == 0 && copied >= size)
@@ -290,6 +293,84 @@ TcopyResult copyStoredAttribute(int source, int target)
 
 bool flushes(TcopyTarget mode, bool forMove) { return forMove || mode == TcopyTarget::replace; }
 
+// The bytes, permission bits, stored attribute and times of the source into the open
+// target, flushed to the disk when asked.
+TcopyResult fillTarget(int input, const struct stat& status, int output, bool flush, TcopyControl* control)
+{
+    TcopyResult result = copyContents(input, output, static_cast<std::uint64_t>(status.st_size), control);
+    if (!result.ok())
+        return result;
+    if (stepCall(TcopyStep::setPermissions, [&] { return fchmod(output, status.st_mode & 0777); }) != 0)
+        return failure(TcopyStep::setPermissions, errno);
+    result = copyStoredAttribute(input, output);
+    if (!result.ok())
+        return result;
+    const timespec times[2] = {status.st_atim, status.st_mtim};
+    if (stepCall(TcopyStep::setTimes, [&] { return futimens(output, times); }) != 0)
+        return failure(TcopyStep::setTimes, errno);
+    if (flush && stepCall(TcopyStep::flush, [&] { return fsync(output); }) != 0)
+        return failure(TcopyStep::flush, errno);
+    return success();
+}
+
+// A new target is first an unnamed file of the target's directory (O_TMPFILE), given its
+// name by a link once it is complete: nothing is ever left behind, and the directory sees
+// one new entry instead of a temporary one, a rename and a removal, which makes copying
+// many small files several times cheaper. Where the file system has no unnamed files, or
+// /proc is not there to link one, a named temporary file stands in.
+bool canLinkUnnamedFiles()
+{
+    static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
+    return procMounted;
+}
+
+// Kernels that let a process link the unnamed files it made through their descriptor
+// spare the walk through /proc; learnt from the first link.
+std::atomic<bool> descriptorLinksRefused{false};
+
+int linkUnnamed(int fd, int dir, const std::string& name)
+{
+    if (!descriptorLinksRefused.load(std::memory_order_relaxed)) {
+        if (linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM)
+            return -1;
+        descriptorLinksRefused.store(true, std::memory_order_relaxed);
+    }
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return linkat(AT_FDCWD, self, dir, name.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+// -1 when the file system makes no unnamed files: the caller takes a named one.
+int copyToUnnamed(int input, const struct stat& status, TtargetDirectory& directory, bool flush,
+                  TcopyControl* control, TcopyResult& result)
+{
+    const int dir = directory.fd.get();
+    Tdescriptor output(stepCall(TcopyStep::openTemporary, [&] {
+        return openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+    }));
+    if (!output.isOpen()) {
+        if (errno == EOPNOTSUPP || errno == EISDIR)
+            return -1;
+        result = failure(TcopyStep::openTemporary, errno);
+        return 0;
+    }
+    result = fillTarget(input, status, output.get(), flush, control);
+    if (!result.ok())
+        return 0;  // closing the file frees it
+    if (stepCall(TcopyStep::rename, [&] { return linkUnnamed(output.get(), dir, directory.name); }) != 0) {
+        result = failure(TcopyStep::rename, errno);
+        return 0;
+    }
+    if (output.close() != 0) {
+        // The last writes failed after all: the name goes again.
+        result = failure(TcopyStep::write, errno);
+        unlinkat(dir, directory.name.c_str(), 0);
+    }
+    return 0;
+}
+
 TcopyResult copyRegular(const std::string& source, TtargetDirectory& directory, TcopyTarget mode,
                         bool forMove, TcopyControl* control)
 {
@@ -303,6 +384,13 @@ TcopyResult copyRegular(const std::string& source, TtargetDirectory& directory, 
         return failure(TcopyStep::openSource, errno);
     if (!S_ISREG(status.st_mode))
         return {TcopyStatus::notRegular, TcopyStep::openSource, EINVAL};
+    const bool flush = flushes(mode, forMove);
+
+    if (mode == TcopyTarget::create && canLinkUnnamedFiles()) {
+        TcopyResult result;
+        if (copyToUnnamed(input.get(), status, directory, flush, control, result) == 0)
+            return result;
+    }
 
     Ttemporary temporary(directory);
     const int dir = directory.fd.get();
@@ -311,21 +399,9 @@ TcopyResult copyRegular(const std::string& source, TtargetDirectory& directory, 
     }));
     if (!temporary.file.isOpen())
         return failure(TcopyStep::openTemporary, errno);
-    const int output = temporary.file.get();
-
-    TcopyResult result = copyContents(input.get(), output, static_cast<std::uint64_t>(status.st_size), control);
+    const TcopyResult result = fillTarget(input.get(), status, temporary.file.get(), flush, control);
     if (!result.ok())
         return result;
-    if (stepCall(TcopyStep::setPermissions, [&] { return fchmod(output, status.st_mode & 0777); }) != 0)
-        return failure(TcopyStep::setPermissions, errno);
-    result = copyStoredAttribute(input.get(), output);
-    if (!result.ok())
-        return result;
-    const timespec times[2] = {status.st_atim, status.st_mtim};
-    if (stepCall(TcopyStep::setTimes, [&] { return futimens(output, times); }) != 0)
-        return failure(TcopyStep::setTimes, errno);
-    if (flushes(mode, forMove) && stepCall(TcopyStep::flush, [&] { return fsync(output); }) != 0)
-        return failure(TcopyStep::flush, errno);
     if (temporary.file.close() != 0)
         return failure(TcopyStep::write, errno);
     return temporary.renameOverTarget(mode);
@@ -424,18 +500,25 @@ TcopyResult moveHostFile(const std::string& source, const std::string& target, T
     return copied;
 }
 
-bool isCopyableHostFile(const std::string& hostPath)
+ThostFileFacts hostFileFacts(const std::string& hostPath)
 {
+    ThostFileFacts facts;
     struct stat status {};
-    return statHostPath(hostPath, status) == 0 && (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode));
+    if (statHostPath(hostPath, status) != 0) {
+        facts.error = errno != 0 ? errno : ENOENT;
+        return facts;
+    }
+    facts.error = 0;
+    facts.copyable = S_ISREG(status.st_mode) || S_ISLNK(status.st_mode);
+    facts.size = static_cast<std::uint64_t>(status.st_size);
+    facts.device = static_cast<std::uint64_t>(status.st_dev);
+    facts.inode = static_cast<std::uint64_t>(status.st_ino);
+    return facts;
 }
 
 bool isSameHostFile(const std::string& first, const std::string& second)
 {
-    struct stat a {};
-    struct stat b {};
-    return statHostPath(first, a) == 0 && statHostPath(second, b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
+    return hostFileFacts(first).isSameFileAs(hostFileFacts(second));
 }
 
 bool clearReadOnly(const std::string& hostPath, unsigned& previousMode)

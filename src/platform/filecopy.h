@@ -2,14 +2,16 @@
 
 // Copying and moving one file so that no failure can lose or damage the user's data.
 //
-// A copy writes a temporary file in the target's directory and renames it over the
-// target only once it is complete, with the source's permission bits, its access and
-// last-write times (to the nanosecond) and the program's stored attribute; when it
-// replaces an existing file it is flushed to the disk first, so that a crash leaves the
-// old file or the new one, never neither. On any failure the temporary file is removed:
-// the source and an existing target stay exactly as they were. The bytes go through the
-// file system's own cloning where it has it, else the in-kernel copy, else reads and
-// writes.
+// A copy writes a temporary file in the target's directory and gives it the target's
+// name only once it is complete, with the source's permission bits, its access and
+// last-write times (to the nanosecond) and the program's stored attribute. A new target is
+// an unnamed file of the directory until then, linked under its name at the end (where the
+// file system has no unnamed files, a named temporary file renamed without replacing
+// stands in); an existing target is replaced by renaming a complete temporary file over
+// it, flushed to the disk first, so that a crash leaves the old file or the new one, never
+// neither. On any failure the temporary file is removed: the source and an existing target
+// stay exactly as they were. The bytes go through the file system's own cloning where it
+// has it, else the in-kernel copy, else reads and writes.
 //
 // Only regular files are copied by content, opened without following links and without
 // waiting (a FIFO or a device is refused before anything is read); a symbolic link is
@@ -21,6 +23,7 @@
 // helper thread; they touch nothing but the files.
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -39,7 +42,8 @@ enum class TcopyStep : std::uint8_t {
     setPermissions,
     setTimes,
     setAttributes,  // the stored attribute
-    rename,         // the temporary file over the target, or the move itself
+    rename,         // the temporary file over the target or linked under its name, or the
+                    // move itself
     unlink,         // the source, after a move across file systems
     count
 };
@@ -81,9 +85,24 @@ TcopyResult copyHostFile(const std::string& source, const std::string& target, T
 TcopyResult moveHostFile(const std::string& source, const std::string& target, TcopyTarget mode,
                          TcopyControl* control = nullptr);
 
-// Whether the entry at a host path is one the functions above copy or move: a regular
-// file or a symbolic link, looked at without opening it. False when it does not exist.
-bool isCopyableHostFile(const std::string& hostPath);
+// What a copy or a move must know of an entry before it starts, from one look at it (a
+// link is not followed): whether it is there, whether it is one the functions above take
+// (a regular file or a symbolic link), its size and its identity.
+struct ThostFileFacts {
+    int error = ENOENT;  // 0 when the entry is there, else why it could not be looked at
+    bool copyable = false;
+    std::uint64_t size = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    bool exists() const { return error == 0; }
+    // Device and inode: no spelling of a path (letter case, "..", a hard link) escapes it.
+    bool isSameFileAs(const ThostFileFacts& other) const
+    {
+        return exists() && other.exists() && device == other.device && inode == other.inode;
+    }
+};
+ThostFileFacts hostFileFacts(const std::string& hostPath);
 
 // Whether two host paths name the same file (device and inode; links are not followed,
 // so a link and its target are two files). False when either does not exist.

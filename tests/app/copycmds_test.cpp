@@ -511,6 +511,7 @@ TEST_F(CopyCommandsTest, AFailingStepIsToldAndChangesNothing)
         {"the times", {{TcopyStep::setTimes, 1, EACCES}}, true, false},
         {"the stored attribute", {{TcopyStep::setAttributes, 1, ENOSPC}}, false, false},
         {"the rename", {{TcopyStep::rename, 1, EIO}}, true, false},
+        {"naming a new file", {{TcopyStep::rename, 1, ENOSPC}}, false, false},
         {"a move's rename", {{TcopyStep::rename, 1, EACCES}}, true, true},
         {"a move's copy", {otherFileSystem, noClone, noKernelCopy, {TcopyStep::write, 1, ENOSPC}}, false,
          true},

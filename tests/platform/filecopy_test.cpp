@@ -148,6 +148,24 @@ TEST(FileCopy, EveryWayOfCopyingGivesTheSameBytes)
     }
 }
 
+TEST(FileCopy, WithoutUnnamedFilesANamedTemporaryFileStandsIn)
+{
+    TempTree tree;
+    FaultsOff faultsOff;
+    ASSERT_TRUE(tree.dir("to"));
+    ASSERT_TRUE(tree.file("data", "data"));
+    ASSERT_TRUE(tree.file("to/taken", "taken"));
+    // The first file the copy makes is the unnamed one: refused as by a file system that has none.
+    setCopyFaults({{TcopyStep::openTemporary, 1, EOPNOTSUPP}});
+    ASSERT_TRUE(copyHostFile(tree.path("data"), tree.path("to/data"), TcopyTarget::create).ok());
+    setCopyFaults({{TcopyStep::openTemporary, 1, EOPNOTSUPP}});
+    const TcopyResult refused = copyHostFile(tree.path("data"), tree.path("to/taken"), TcopyTarget::create);
+    EXPECT_EQ(refused.error, EEXIST);
+    EXPECT_EQ(contentsOf(tree.path("to/data")), "data");
+    EXPECT_EQ(contentsOf(tree.path("to/taken")), "taken");
+    EXPECT_EQ(namesIn(tree.path("to")), (std::set<std::string>{"data", "taken"})) << "no temporary file";
+}
+
 TEST(FileCopy, ALinkIsCopiedAndMovedAsTheLinkItself)
 {
     TempTree tree;
