@@ -7,6 +7,7 @@
 #include "app/launcher.h"
 #include "app/singleinstance.h"
 #include "platform/openfiles.h"
+#include "platform/profile.h"
 #include "platform/settingsfolder.h"
 #include "platform/termination.h"
 #include "ui/fatalreport.h"
@@ -51,6 +52,9 @@ TcorvaneApplication::TcorvaneApplication(int& argc, char** argv) : QApplication(
 TcorvaneApplication::~TcorvaneApplication()
 {
     endLaunchWaits();  // no wait may bring a window forward any more
+    // The windows that keep settings (the graphic view) and the settings object write
+    // theirs together: corvane.ini is replaced once, when the batch ends.
+    const TprofileBatch exitWrites(iniPath());
     frame.reset();     // every window, and with the client the hook and the help file
     instance.reset();
     globals.reset();   // writes the histories and the settings back

@@ -17,6 +17,7 @@
 #include "ui/displayfont.h"
 #include "ui/globals.h"
 #include "ui/syscolours.h"
+#include "view/graphicview.h"
 #include "view/viewwnd.h"
 
 #include <QGuiApplication>
@@ -105,6 +106,7 @@ void TcorvaneWindow::SetupWindow()
     diskWindow2->hide();
 
     viewWindow = new TviewWindow(this);
+    viewWindow->setView(TviewWindow::eVM_GRAPHIC, new TgraphicViewWindow(viewWindow));
     viewWindow->hide();
     connect(viewWindow, &TviewWindow::hintModeChosen, hints, &ThintWindow::setMode);
     // Queued: the viewer notices from inside a paint or a key that its entries went.

@@ -131,6 +131,11 @@ void TgraphicViewWindow::activate(TfileEntry* entry)
     shown = entry;
 }
 
+void TgraphicViewWindow::activate(bool, TfileEntry* entry, std::int64_t)
+{
+    activate(entry);
+}
+
 void TgraphicViewWindow::deactivate()
 {
     picture->dropPicture();

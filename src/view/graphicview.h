@@ -16,6 +16,7 @@
 // GraphicViewer) when the view is made and written back when it is destroyed.
 
 #include "ui/window.h"
+#include "view/fileview.h"
 #include "view/iconfile.h"
 #include "view/packeddib.h"
 
@@ -43,9 +44,12 @@ struct TgraphicDisplay {
     static TgraphicDisplay ofScreen(const QScreen* screen);
 };
 
-class TgraphicViewWindow : public Twindow {
+class TgraphicViewWindow : public Twindow, public TfileView {
     Q_OBJECT
 public:
+    // The hint window's mode while the view has the keyboard.
+    static constexpr std::int32_t kHintMode = 10;
+
     // The value fields of the information panel, top to bottom.
     enum Tinfo { eGI_FORMAT, eGI_WIDTH, eGI_HEIGHT, eGI_COLOUR_DEPTH, eGI_SIZE, eGI_COUNT };
 
@@ -54,8 +58,13 @@ public:
 
     // Shows the entry's file; the entry shown already changes nothing.
     void activate(TfileEntry* entry);
+    // The viewer's view slot: a picture has no place in the file to take or hand on.
+    QWidget* viewWidget() override { return this; }
+    void activate(bool severalDirectories, TfileEntry* entry, std::int64_t carriedPosition) override;
     // Drops the picture and forgets the entry.
-    void deactivate();
+    void deactivate() override;
+    std::int64_t carriedPosition() override { return -1; }
+    std::int32_t hintMode() const override { return kHintMode; }
     // Loads the file at `hostPath` as the picture; `shownPath` names it in messages.
     void showFile(const std::string& hostPath, const std::string& shownPath);
 
