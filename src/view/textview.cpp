@@ -9,6 +9,7 @@
 #include "ui/progress.h"
 #include "ui/syscolours.h"
 #include "view/gotolinedialog.h"
+#include "view/hitscan.h"
 #include "view/search.h"
 #include "view/searchdialog.h"
 
@@ -337,7 +338,7 @@ void TtextViewWindow::search()
 
 void TtextViewWindow::goToHitFrom(std::int64_t base)
 {
-    const bool found = scanUntil([base](const TsearchContext& context) {
+    const bool found = scanHitsUntil(this, navigator, *pEntry, file.size(), [base](const TsearchContext& context) {
         return context.firstWhere([base](const TsearchHit& hit) { return hit.offset >= base; }) <
                context.size();
     });
@@ -439,43 +440,15 @@ void TtextViewWindow::finished()
     hourGlass.reset();
 }
 
-// Scans the file for the current search in steps, with the progress window, until
-// `enough` holds for the file's context or the whole file is scanned. False when the user
-// stopped it; a file that cannot be read ends it with the hits known.
-bool TtextViewWindow::scanUntil(const std::function<bool(const TsearchContext&)>& enough)
-{
-    TsearchScanner& scanner = TsearchScanner::instance();
-    if (pEntry == nullptr || !scanner.hasSearch())
-        return true;
-    std::unique_ptr<Tprogress> progress;
-    for (;;) {
-        const TsearchContext* context = pEntry->pSearchContext;
-        const bool current = context != nullptr && scanner.isCurrentSearch(*context);
-        if (current && (context->complete || enough(*context)))
-            return true;
-        const std::int64_t from = current ? context->resumeOffset : 0;
-        if (!progress) {
-            progress = std::make_unique<Tprogress>(this, QStringLiteral("Search"));
-            progress->setText(0, QStringLiteral("Searching '") + nameText(pEntry->fullPath()) +
-                                     QStringLiteral("'"));
-        }
-        progress->setBytes(std::uint64_t(from), std::uint64_t(file.size()));
-        if (!progress->poll())
-            return false;
-        if (navigator.scanTo(*pEntry, from + kScanStep) == TsearchScanner::eSR_FAILED)
-            return true;
-    }
-}
-
 // Before the page is painted: the hits up to its end, when finding them takes long.
 void TtextViewWindow::prepareHits()
 {
-    if (pEntry == nullptr || !file.isOpen() || !TsearchScanner::instance().hasSearch())
+    if (pEntry == nullptr || !file.isOpen())
         return;
     std::int64_t end = file.offsetOfLine(top + pageLines + 1);
     if (end < 0)
         end = file.size();
-    scanUntil([end](const TsearchContext& context) { return context.resumeOffset >= end; });
+    scanHitsBefore(this, navigator, *pEntry, file.size(), end);
 }
 
 // ---- messages
@@ -529,19 +502,6 @@ void TtextViewWindow::loadRows(int firstRow, int lastRow)
     }
 }
 
-void TtextViewWindow::bringHitsUpTo(std::int64_t offset)
-{
-    if (pEntry == nullptr)
-        return;
-    // A long scan belongs to the key that needs it (prepareHits), which can be stopped.
-    const TsearchScanner& scanner = TsearchScanner::instance();
-    const TsearchContext* context = pEntry->pSearchContext;
-    if (scanner.hasSearch() && context != nullptr && scanner.isCurrentSearch(*context) &&
-        !context->complete && offset - context->resumeOffset > kPaintScanLimit)
-        return;
-    navigator.scanTo(*pEntry, offset);
-}
-
 void TtextViewWindow::paintEvent(QPaintEvent* event)
 {
     painting = true;
@@ -576,14 +536,19 @@ void TtextViewWindow::paintPage(QPaintEvent* event)
     const int lastRow = std::min(pageLines, (dirty.bottom() - area.top()) / lineHeight);
     loadRows(firstRow, lastRow);
     if (!rows.empty())
-        bringHitsUpTo(rows.back().end);
+        scanHitsInPaint(navigator, *pEntry, rows.back().end);
 
     painter.setClipRect(dirty);
     painter.setFont(displayFont());
     std::size_t hit = 0;
     const TsearchContext* context = pEntry->pSearchContext;
-    if (!rows.empty() && context != nullptr)
-        hit = navigator.placeAt(context, rows.front().start);
+    if (!rows.empty() && context != nullptr) {
+        // The cursor of this search, from the first hit on these rows on; found by
+        // binary search, so a page past the last of many hits walks none of them.
+        const std::int64_t first = rows.front().start;
+        navigator.placeAt(context, first);
+        hit = context->firstWhere([first](const TsearchHit& found) { return found.offset >= first; });
+    }
     std::int64_t widest = 0;
     for (const Trow& row : rows) {
         drawRow(painter, row, area);

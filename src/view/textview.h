@@ -31,7 +31,6 @@
 #include "view/textfile.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,10 +51,6 @@ public:
     static constexpr int kNumberColumns = 9;   // "%8ld:" before each line
     static constexpr int kHorizontalStep = 9;  // columns per Left or Right
     static constexpr std::int64_t kScrollSteps = 32000;
-    // A search scan longer than this is not left to a paint: the key that needs it scans
-    // in steps, with the progress window, and can be stopped.
-    static constexpr std::int64_t kPaintScanLimit = 1 << 20;
-    static constexpr std::int64_t kScanStep = 8 << 20;
 
     explicit TtextViewWindow(QWidget* parent);
     ~TtextViewWindow() override;
@@ -127,12 +122,10 @@ private:
 
     void paintPage(QPaintEvent* event);
     void loadRows(int firstRow, int lastRow);
-    void bringHitsUpTo(std::int64_t offset);
     void drawRow(QPainter& painter, const Trow& row, const QRect& area);
     void drawRuns(QPainter& painter, const TdisplayLine& line, int x, int baseline, const QRect& area);
     void highlightHits(QPainter& painter, const Trow& row, const QRect& area, std::size_t& hit);
 
-    bool scanUntil(const std::function<bool(const TsearchContext&)>& enough);
     void prepareHits();
     void search();
     void goToHitFrom(std::int64_t base);
