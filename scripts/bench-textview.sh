@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The text view against wc -l, side by side on the same warm file:
+# The text and binary views against wc -l, side by side on the same warm file:
 #     scripts/bench-textview.sh [FILE [RUNS]]
 # Makes a 1 GiB text file when FILE does not exist (`corvane-bench mktext`, default under
 # $TMPDIR) and a 6 GiB sparse file beside it, then runs `corvane-bench textview FILE` and
@@ -9,7 +9,9 @@
 #   - opening the 6 GiB sparse file and painting its first page under 50 ms;
 #   - with the one-letter query "e" (tens of millions of hits) recorded by End: at most 24
 #     bytes of peak resident memory per hit above the run without a query, and the
-#     previous-hit key within 16 ms.
+#     previous-hit key within 16 ms;
+#   - in the binary view of the 6 GiB sparse file, goto the middle and a Page Down key at
+#     most 16 ms each.
 # Exits 1 when a budget is missed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,6 +48,8 @@ query_line=$("$bench" textview "$file" e)
 echo "$query_line"
 sparse_line=$("$bench" textview "$sparse")
 echo "$sparse_line"
+binary_line=$("$bench" binview "$sparse")
+echo "$binary_line"
 
 wc_median=$(printf '%s\n' "${wc_times[@]}" | median)
 end_median=$(printf '%s\n' "${end_times[@]}" | median)
@@ -56,11 +60,14 @@ hits=$(field hits "$query_line")
 bytes_per_hit=$(echo "($(field peak_kib "$query_line") - $plain_peak) * 1024 / $hits" | bc -l)
 hit_key=$(field hitkey_ms "$query_line")
 sparse_open=$(field open_ms "$sparse_line")
+binary_goto=$(field goto_ms "$binary_line")
+binary_key=$(field ms_per_key "$binary_line")
 
 printf 'wc_seconds=%.3f end_seconds=%.3f end_ratio=%.2f goto_ms=%.3f ms_per_key=%.3f\n' \
     "$wc_median" "$end_median" "$ratio" "$goto_median" "$key_median"
 printf 'hits=%s bytes_per_hit=%.2f hitkey_ms=%s sparse_open_ms=%s\n' \
     "$hits" "$bytes_per_hit" "$hit_key" "$sparse_open"
+printf 'binary_goto_ms=%s binary_ms_per_key=%s\n' "$binary_goto" "$binary_key"
 
 status=0
 over() {
@@ -75,4 +82,6 @@ over "$key_median > 16" "a Page Down key took more than 16 ms"
 over "$sparse_open >= 50" "opening the sparse file and painting its first page took 50 ms or more"
 over "$bytes_per_hit > 24" "more than 24 bytes of memory per hit"
 over "$hit_key > 16" "the previous-hit key took more than 16 ms"
+over "$binary_goto > 16" "goto in the binary view took more than 16 ms"
+over "$binary_key > 16" "a Page Down key in the binary view took more than 16 ms"
 exit $status

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <limits>
 
 namespace corvane {
 
@@ -151,6 +152,47 @@ void TrangeValidator::error(QWidget* owner) const
     const QString text = QStringLiteral("Value is not in the range %1 to %2.")
                              .arg(min)
                              .arg(max);
+    messageBox(owner, text, applicationName(), eMI_EXCLAMATION);
+}
+
+ThexRangeValidator::ThexRangeValidator(long min, long max, QObject* parent)
+    : TrangeValidator(min, max, QStringLiteral("A-Fa-f"), parent)
+{
+}
+
+bool ThexRangeValidator::parseHex(const QString& text, long& value)
+{
+    const QString digits = text.trimmed().toLower();
+    if (digits.isEmpty())
+        return false;
+    unsigned long result = 0;
+    for (const QChar digit : digits) {
+        int nibble = 0;
+        if (digit >= QLatin1Char('0') && digit <= QLatin1Char('9'))
+            nibble = digit.unicode() - '0';
+        else if (digit >= QLatin1Char('a') && digit <= QLatin1Char('f'))
+            nibble = digit.unicode() - 'a' + 10;
+        else
+            return false;
+        if (result > (static_cast<unsigned long>(std::numeric_limits<long>::max()) >> 4))
+            return false;
+        result = (result << 4) | unsigned(nibble);
+    }
+    if (result > static_cast<unsigned long>(std::numeric_limits<long>::max()))
+        return false;
+    value = static_cast<long>(result);
+    return true;
+}
+
+bool ThexRangeValidator::parse(const QString& text, long& value) const
+{
+    return parseHex(text, value);
+}
+
+void ThexRangeValidator::error(QWidget* owner) const
+{
+    const QString text = QStringLiteral("Value is not in the range %1 to %2.")
+                             .arg(QString::number(minimum(), 16), QString::number(maximum(), 16));
     messageBox(owner, text, applicationName(), eMI_EXCLAMATION);
 }
 

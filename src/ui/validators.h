@@ -94,4 +94,22 @@ private:
     long max;
 };
 
+// ThexRangeValidator: TrangeValidator for a number written in hexadecimal (digits 0-9 and
+// a-f in either case); a value outside the bounds is reported with them in lowercase hex,
+// "Value is not in the range 0 to 1f.".
+class ThexRangeValidator : public TrangeValidator {
+    Q_OBJECT
+public:
+    ThexRangeValidator(long min, long max, QObject* parent = nullptr);
+
+    void error(QWidget* owner) const override;
+
+    // Reads hexadecimal digits; false for anything else, an empty text or a value past
+    // the range of long.
+    static bool parseHex(const QString& text, long& value);
+
+protected:
+    bool parse(const QString& text, long& value) const override;
+};
+
 }  // namespace corvane

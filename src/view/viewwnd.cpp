@@ -5,6 +5,7 @@
 #include "ui/nametext.h"
 #include "ui/syscolours.h"
 #include "ui/title.h"
+#include "view/binaryview.h"
 #include "view/fileview.h"
 #include "view/textview.h"
 #include "view/viewfilelist.h"
@@ -22,6 +23,8 @@ TviewWindow::TviewWindow(QWidget* parent) : Twindow(parent)
     title->setLabel(QStringLiteral("File Name:"));
     text = new TtextViewWindow(this);
     setView(eVM_TEXT, text);
+    binary = new TbinaryViewWindow(this);
+    setView(eVM_BINARY, binary);
     layoutChildren();
     mode = eVM_TEXT;
 }

@@ -24,6 +24,7 @@
 
 namespace corvane {
 
+class TbinaryViewWindow;
 class TfileView;
 class TtextViewWindow;
 class Ttitle;
@@ -34,7 +35,8 @@ class TviewWindow : public Twindow {
 public:
     enum Tmode : std::int32_t { eVM_NONE = 0, eVM_TEXT = 1, eVM_BINARY = 2, eVM_GRAPHIC = 3 };
 
-    // The title strip and the views, in Text mode without a list: nothing is shown.
+    // The title strip, the text and binary views, in Text mode without a list: nothing
+    // is shown. The graphic view's slot is filled with setView.
     explicit TviewWindow(QWidget* parent);
     ~TviewWindow() override;
 
@@ -56,6 +58,7 @@ public:
     // Puts a view into the slot of mode m; its window becomes a child of the viewer.
     void setView(std::int32_t m, TfileView* view);
     TtextViewWindow* textView() const { return text; }
+    TbinaryViewWindow* binaryView() const { return binary; }
     Ttitle* titleStrip() const { return title; }
     TviewFileList* list() const { return viewList; }
     int currentIndex() const { return current; }
@@ -84,6 +87,7 @@ private:
 
     Ttitle* title = nullptr;
     TtextViewWindow* text = nullptr;
+    TbinaryViewWindow* binary = nullptr;
     std::array<TfileView*, 3> views{};  // text, binary, graphic
     TviewFileList* viewList = nullptr;
     int current = 0;

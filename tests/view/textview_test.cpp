@@ -33,19 +33,6 @@ std::string numberedLines(int count, int from = 0)
     return text;
 }
 
-// Records, with every message, whether the view was painting when it was asked.
-class PaintWatchingSeam : public TscriptedSeam {
-public:
-    QWidget* watched = nullptr;
-    std::vector<bool> askedWhilePainting;
-
-    TmessageAnswer showMessage(const TmessageRequest& request) override
-    {
-        askedWhilePainting.push_back(watched != nullptr && watched->paintingActive());
-        return TscriptedSeam::showMessage(request);
-    }
-};
-
 class TextViewTest : public ViewTest {
 protected:
     void SetUp() override

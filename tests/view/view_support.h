@@ -11,6 +11,7 @@
 #include "support/keysender.h"
 #include "support/scratchdir.h"
 #include "support/scratchglobals.h"
+#include "support/scriptedseam.h"
 #include "ui/displayfont.h"
 #include "ui/keylayer.h"
 #include "ui/messages.h"
@@ -24,8 +25,23 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace corvane::testing {
+
+// Records, with every message, whether the view was painting when it was asked: a
+// message box opened inside a paint would paint into itself.
+class PaintWatchingSeam : public TscriptedSeam {
+public:
+    QWidget* watched = nullptr;
+    std::vector<bool> askedWhilePainting;
+
+    TmessageAnswer showMessage(const TmessageRequest& request) override
+    {
+        askedWhilePainting.push_back(watched != nullptr && watched->paintingActive());
+        return TscriptedSeam::showMessage(request);
+    }
+};
 
 class ViewTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 
 #include "support/scriptedseam.h"
 #include "ui/title.h"
+#include "view/binaryview.h"
 #include "view/fileview.h"
 #include "view/textview.h"
 #include "view/view_support.h"
@@ -9,6 +10,7 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,7 @@ public:
     }
     void deactivate() override { ++deactivations; }
     std::int64_t carriedPosition() override { return positionToCarry; }
-    std::int32_t hintMode() const override { return 9; }
+    std::int32_t hintMode() const override { return 10; }
 
     std::vector<Activation> activations;
     int deactivations = 0;
@@ -72,6 +74,7 @@ protected:
     }
 
     TtextViewWindow* text() const { return viewer->textView(); }
+    TbinaryViewWindow* binary() const { return viewer->binaryView(); }
     QString shownFile() const { return viewer->titleStrip()->text(); }
 
     TscriptedSeam seam;
@@ -92,7 +95,8 @@ TEST_F(ViewerTest, ShowsTheFirstFileOfTheListInTheTextView)
     EXPECT_EQ(text()->entry(), entry("a.txt"));
     ASSERT_FALSE(hints.isEmpty());
     EXPECT_EQ(hints.last().at(0).toInt(), 8);
-    EXPECT_EQ(viewer->view(TviewWindow::eVM_BINARY), nullptr);
+    EXPECT_NE(viewer->view(TviewWindow::eVM_BINARY), nullptr);
+    EXPECT_EQ(viewer->view(TviewWindow::eVM_GRAPHIC), nullptr);
 }
 
 TEST_F(ViewerTest, NAndPStepThroughTheFilesAndStopQuietlyAtTheEnds)
@@ -125,59 +129,106 @@ TEST_F(ViewerTest, ASingleFileStaysWithNAndP)
     EXPECT_EQ(text()->entry(), entry("b.txt"));
 }
 
-TEST_F(ViewerTest, BAndFDoNothingWhileTheirSlotsAreEmpty)
+TEST_F(ViewerTest, FDoesNothingWhileItsSlotIsEmpty)
 {
     collect({"a.txt"});
     viewer->showList(&list);
     press(Qt::Key_PageDown);
     const std::int64_t top = text()->topLine();
-    type('B');
+    type('F');
     type('f');
     EXPECT_EQ(viewer->mode, TviewWindow::eVM_TEXT);
     EXPECT_EQ(text()->topLine(), top);
     EXPECT_EQ(QApplication::focusWidget(), text());
 }
 
-TEST_F(ViewerTest, SwitchingViewsCarriesThePlaceInTheFileOver)
+TEST_F(ViewerTest, TextAndBinaryViewsSwitchAtTheSamePlaceInTheFile)
 {
-    auto* binary = new RecordingView;
-    viewer->setView(TviewWindow::eVM_BINARY, binary);
     collect({"a.txt", "b.txt"});
     viewer->showList(&list);
     for (int i = 0; i < 25; ++i)
         press(Qt::Key_Down);
     const std::int64_t line25 = std::int64_t(numberedLines(25).size());
 
-    type('B');
+    // The binary view opens at the row holding the top line's first byte.
+    type('b');
     EXPECT_EQ(viewer->mode, TviewWindow::eVM_BINARY);
-    EXPECT_TRUE(binary->isVisible());
+    EXPECT_TRUE(binary()->isVisible());
     EXPECT_FALSE(text()->isVisible());
-    ASSERT_EQ(binary->activations.size(), 1u);
-    EXPECT_EQ(binary->activations[0].entry, entry("a.txt"));
-    EXPECT_EQ(binary->activations[0].position, line25);
-    type('B');  // already shown: nothing happens
-    EXPECT_EQ(binary->activations.size(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), binary());
+    EXPECT_EQ(binary()->topAddress(), line25 / 16 * 16);
+    type('B');  // already shown: the place is kept
+    EXPECT_EQ(binary()->topAddress(), line25 / 16 * 16);
 
-    // Back to the text view at the line holding the binary view's top address.
-    binary->positionToCarry = std::int64_t(numberedLines(40).size()) + 2;
+    // Back in the text view at the line holding byte 256.
+    for (std::int64_t row = binary()->topAddress(); row < 0x100; row += 16)
+        press(Qt::Key_Down);
+    ASSERT_EQ(binary()->topAddress(), 0x100);
+    type('T');
+    EXPECT_EQ(viewer->mode, TviewWindow::eVM_TEXT);
+    const std::string lines = numberedLines(100);
+    const std::int64_t lineOf256 =
+        std::int64_t(std::count(lines.begin(), lines.begin() + 256, '\n'));
+    EXPECT_EQ(text()->topLine(), lineOf256);
+
+    // N in the binary view, then T: the text view shows the new file from its first line.
+    type('B');
+    type('N');
+    EXPECT_EQ(binary()->entry(), entry("b.txt"));
+    EXPECT_EQ(binary()->topAddress(), 0);
+    type('T');
+    EXPECT_EQ(text()->entry(), entry("b.txt"));
+    EXPECT_EQ(text()->topLine(), 0);
+
+    // Viewing again starts in the text view at the first file.
+    type('B');
+    viewer->showList(&list);
+    EXPECT_EQ(viewer->mode, TviewWindow::eVM_TEXT);
+    EXPECT_EQ(shownFile(), "c:\\a.txt");
+    EXPECT_EQ(binary()->entry(), nullptr);
+}
+
+TEST_F(ViewerTest, AViewInTheThirdSlotIsShownWithThePlaceCarriedOver)
+{
+    auto* graphic = new RecordingView;
+    viewer->setView(TviewWindow::eVM_GRAPHIC, graphic);
+    collect({"a.txt", "b.txt"});
+    viewer->showList(&list);
+    for (int i = 0; i < 25; ++i)
+        press(Qt::Key_Down);
+    const std::int64_t line25 = std::int64_t(numberedLines(25).size());
+
+    type('F');
+    EXPECT_EQ(viewer->mode, TviewWindow::eVM_GRAPHIC);
+    EXPECT_TRUE(graphic->isVisible());
+    EXPECT_FALSE(text()->isVisible());
+    EXPECT_FALSE(binary()->isVisible());
+    ASSERT_EQ(graphic->activations.size(), 1u);
+    EXPECT_EQ(graphic->activations[0].entry, entry("a.txt"));
+    EXPECT_EQ(graphic->activations[0].position, line25);
+    type('F');  // already shown: nothing happens
+    EXPECT_EQ(graphic->activations.size(), 1u);
+
+    // Back to the text view at the line holding the position the view hands on.
+    graphic->positionToCarry = std::int64_t(numberedLines(40).size()) + 2;
     type('T');
     EXPECT_EQ(viewer->mode, TviewWindow::eVM_TEXT);
     EXPECT_EQ(text()->topLine(), 40);
 
     // A new file carries nothing: it opens at its start, in the mode shown.
-    type('B');
+    type('F');
     type('N');
-    ASSERT_EQ(binary->activations.size(), 3u);
-    EXPECT_EQ(binary->activations[2].entry, entry("b.txt"));
-    EXPECT_EQ(binary->activations[2].position, -1);
+    ASSERT_EQ(graphic->activations.size(), 3u);
+    EXPECT_EQ(graphic->activations[2].entry, entry("b.txt"));
+    EXPECT_EQ(graphic->activations[2].position, -1);
     type('T');
     EXPECT_EQ(text()->entry(), entry("b.txt"));
     EXPECT_EQ(text()->topLine(), 0);
 
-    const int deactivations = binary->deactivations;
+    const int deactivations = graphic->deactivations;
     viewer->closeList();
     EXPECT_EQ(viewer->mode, TviewWindow::eVM_TEXT);
-    EXPECT_EQ(binary->deactivations, deactivations + 1);
+    EXPECT_EQ(graphic->deactivations, deactivations + 1);
     EXPECT_EQ(text()->entry(), nullptr);
 }
 
