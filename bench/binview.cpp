@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QKeyEvent>
 
 #include "model/dirent.h"
 #include "model/disk.h"
@@ -41,8 +42,9 @@ public:
     std::int64_t address = 0;
     int messages = 0;
 
-    TmessageAnswer showMessage(const TmessageRequest&) override
+    TmessageAnswer showMessage(const TmessageRequest& request) override
     {
+        std::fprintf(stderr, "binview: %s\n", qPrintable(request.text));
         ++messages;
         return eMA_OK;
     }
@@ -55,6 +57,14 @@ public:
         return goTo->pressOk() ? QDialog::Accepted : QDialog::Rejected;
     }
 };
+
+// A key for the view, as the window system delivers it to the window with the keyboard.
+void press(QWidget& view, int key, const QString& text = {})
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(&view, &event);
+    QApplication::processEvents();
+}
 
 int runBinView(const std::vector<std::string>& args)
 {
@@ -81,8 +91,10 @@ int runBinView(const std::vector<std::string>& args)
 
         Tdisk disk(2, path.parent_path().string());
         disk.pDir = new TdirEntry(nullptr, "\\", 0, &disk);
+        // The record names the file without owning the name.
+        const std::string fileName = path.filename().string();
         DirectoryRecord record;
-        record.name = path.filename().string();
+        record.name = fileName;
         record.size = size;
         record.attributes = 0x20;
         std::unique_ptr<TfileEntry> entry(TfileEntry::create(disk.pDir, record, 0));
@@ -102,27 +114,29 @@ int runBinView(const std::vector<std::string>& args)
         const double openMs = millisecondsSince(start);
 
         start = Clock::now();
-        pressKey(Qt::Key_End);
+        press(*view, Qt::Key_End);
         const double endMs = millisecondsSince(start);
         const bool wentToEnd = view->topAddress() ==
                                std::max<std::int64_t>(0, view->lastRowStart() - 16 * (view->pageHeight() - 1));
 
         seam.address = std::int64_t(size / 2);
         start = Clock::now();
-        pressKey(Qt::Key_G, QStringLiteral("G"));
+        press(*view, Qt::Key_G, QStringLiteral("G"));
         const double gotoMs = millisecondsSince(start);
         const bool wentToMiddle = view->topAddress() == std::int64_t(size / 2) / 16 * 16;
 
-        pressKey(Qt::Key_Home);
+        press(*view, Qt::Key_Home);
         start = Clock::now();
         for (int key = 0; key < kPageDowns; ++key)
-            pressKey(Qt::Key_PageDown);
+            press(*view, Qt::Key_PageDown);
         const double msPerKey = millisecondsSince(start) / kPageDowns;
         const std::int64_t expectedTop =
             std::min<std::int64_t>(view->lastRowStart(), std::int64_t(kPageDowns) * 16 * (view->pageHeight() - 1));
 
         if (!wentToEnd || !wentToMiddle || view->topAddress() != expectedTop || seam.messages > 0) {
-            std::fprintf(stderr, "binview: the view did not go to the end, the middle or page down\n");
+            std::fprintf(stderr, "binview: the view did not go to the end, the middle or page down "
+                                 "(top %lld, %d messages)\n",
+                         static_cast<long long>(view->topAddress()), seam.messages);
             status = 1;
         }
         std::printf("bytes=%llu rows=%d open_ms=%.3f end_ms=%.3f goto_ms=%.3f ms_per_key=%.3f\n",
