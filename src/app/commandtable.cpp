@@ -33,6 +33,7 @@ void fillCommandTable(TcommandTable& table)
     table.set(eCMD_SET_TAGGED_ATTRIBUTES, &setTaggedFileAttributes);
     table.set(eCMD_RENAME_FILE, &renameCurrentFile);
     table.set(eCMD_OPEN_FILE, &openByAssociation);
+    table.set(eCMD_COMPARE_FILE, &compareCurrentFile);
     table.set(eCMD_SEARCH_TAGGED, &searchTaggedFiles);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/frame.h"
 #include "app/programwindows.h"
+#include "compare/comparedialog.h"
 #include "fileops/dirname.h"
 #include "model/dirent.h"
 #include "model/fileent.h"
@@ -411,6 +412,19 @@ void compareWithFile(TcommandSite& site, const TaskAgainstFile& ask)
     if (against->wait)
         startWait(started.pid, owner);
     reapWhenEnded(started.pid);
+}
+
+void compareCurrentFile(TcommandSite& site)
+{
+    compareWithFile(site, [](QWidget* owner, const std::string& sourceDir,
+                             const std::string& sourceName) -> std::optional<TagainstFile> {
+        std::string against;
+        bool wait = true;
+        TcompareDlg dialog(owner, sourceDir, sourceName, against, wait);
+        if (execDialog(dialog) != QDialog::Accepted)
+            return std::nullopt;
+        return TagainstFile{against, dialog.againstHostPath(), wait};
+    });
 }
 
 }  // namespace corvane

@@ -40,6 +40,8 @@ using TaskAgainstFile = std::function<std::optional<TagainstFile>(
 
 // F6: compares the current file with the file `ask` gives.
 void compareWithFile(TcommandSite& site, const TaskAgainstFile& ask);
+// F6 as the key runs it: the "Compare Files" form of the compare dialog asks.
+void compareCurrentFile(TcommandSite& site);
 
 // Keeps the child pid to be reaped when it ends.
 void reapWhenEnded(pid_t pid);

@@ -7,14 +7,18 @@
 #include "app/launcher.h"
 #include "app/programwindows.h"
 #include "browse/commands_support.h"
+#include "compare/comparedialog.h"
 #include "platform/childprocess.h"
 #include "platform/drives.h"
 #include "platform/profile.h"
 #include "support/scratchdir.h"
 #include "support/scriptedseam.h"
 #include "ui/launchwait.h"
+#include "ui/simplecombo.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -406,6 +410,30 @@ TEST_F(CompareFileTest, TheTemplateIsReadOnceAndKeptForTheRun)
     const std::optional<Trecord> started = record();
     ASSERT_TRUE(started);
     EXPECT_EQ(started->arguments, std::vector<std::string>{"first"});
+    EXPECT_TRUE(reaped(started->pid));
+}
+
+TEST_F(CompareFileTest, F6AsksTheCompareFilesDialogForTheOtherFile)
+{
+    tree.write("my file.txt", "one\n");
+    tree.write("sub dir/My File.TXT", "two\n");
+    setIni("Compare", "FileCmd", "'" + recorder + "' %0 %1");
+    fileMode();
+    seam.onDialog([](QDialog& dialog) {
+        auto& compare = dynamic_cast<TcompareDlg&>(dialog);
+        EXPECT_TRUE(compare.isFilesForm());
+        EXPECT_EQ(compare.againstFileName(), "my file.txt");
+        compare.againstBox()->setText(QStringLiteral("c:\\sub dir"));
+        compare.waitBox()->setChecked(false);
+        return TscriptedSeam::pressOk(dialog);
+    });
+    press(Qt::Key_F6);
+    const std::optional<Trecord> started = record();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->directory, root());
+    EXPECT_EQ(started->arguments,
+              (std::vector<std::string>{root() + "/my file.txt", root() + "/sub dir/My File.TXT"}));
+    EXPECT_TRUE(seam.messages().empty());
     EXPECT_TRUE(reaped(started->pid));
 }
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# End-to-end test of "O": a temporary tree mapped as drive T:, and a desktop database of
-# the test's own in which text files belong to a recording script and PNG pictures to a
-# program that shows a window. "O" on a text file starts the script in the file's folder
-# with the file's path; with [Open] Wait = 1, "O" on a picture starts the window program,
-# switching to Corvane hands the keyboard straight back to it, and when it ends Corvane
-# has the keyboard again, its process reaped. A program that shows no window is reported.
+# End-to-end test of "O" and F6: a temporary tree mapped as drive T:, and a desktop
+# database of the test's own in which text files belong to a recording script and PNG
+# pictures to a program that shows a window. "O" on a text file starts the script in the
+# file's folder with the file's path; with [Open] Wait = 1, "O" on a picture starts the
+# window program, switching to Corvane hands the keyboard straight back to it, and when it
+# ends Corvane has the keyboard again, its process reaped. A program that shows no window
+# is reported. F6 with the recording script as [Compare] FileCmd gets both files' paths.
 # Usage: launch.sh PATH_TO_CORVANE PATH_TO_WINDOW_PROGRAM [ARTIFACT_DIR]
 set -euo pipefail
 corvane=$(realpath "${1:?usage: launch.sh PATH_TO_CORVANE PATH_TO_WINDOW_PROGRAM [ARTIFACT_DIR]}")
@@ -34,7 +35,8 @@ wait_for_reaped() {
 }
 
 tree=$work/tree
-mkdir -p "$tree/docs dir"
+mkdir -p "$tree/docs dir" "$tree/other"
+echo "other words" >"$tree/other/a note.txt"
 echo "some words" >"$tree/docs dir/a note.txt"
 printf '\x89PNG\r\n\x1a\n' >"$tree/docs dir/b picture.png"
 printf '#!/bin/sh\necho $$ >"%s/silent.pid"\nexec sleep 600\n' "$work" >"$tree/docs dir/c silent"
@@ -107,6 +109,21 @@ keys Return
 wait_for_no_window '^Error$' 10 || fail "the message did not close"
 kill "$silent_pid"
 wait_for_reaped "$silent_pid" 15 || fail "the program without a window was left unreaped"
+
+# F6 compares the current file with its namesake in another folder through [Compare] FileCmd.
+printf '[Compare]\nFileCmd=%s --left %%0 %%1\nFileWait=0\n' "$recorder" >>"$CORVANE_HOME/corvane.ini"
+rm -f "$work/record"
+xdotool windowfocus --sync "$frame"
+keys Home F6
+dialog=$(wait_for_window '^Compare Files$' 15) || fail "F6 did not open the Compare Files dialog"
+xdotool windowfocus --sync "$dialog"
+sleep 0.3
+xdotool type --delay 60 'T:\other'
+keys Return
+wait_for_no_window '^Compare Files$' 10 || fail "the Compare Files dialog did not close"
+wait_for_line "$work/record" '.' 15 || fail "F6 started nothing"
+[[ $(cat "$work/record") == "$tree/docs dir"$'\n'--left$'\n'"$tree/docs dir/a note.txt"$'\n'"$tree/other/a note.txt" ]] ||
+    fail "the compare command got: $(cat "$work/record")"
 
 xdotool windowfocus --sync "$frame"
 keys shift+q
