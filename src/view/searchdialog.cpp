@@ -5,6 +5,7 @@
 #include "ui/accessletters.h"
 #include "ui/globals.h"
 #include "ui/validators.h"
+#include "view/search.h"
 #include "view/searchlines.h"
 
 #include <QButtonGroup>
@@ -156,6 +157,22 @@ bool TsearchDialog::CanClose()
 
     pGlobals->searchHistory.add(text);
     query = text;
+    return true;
+}
+
+bool askForViewSearch(QWidget* owner, int mode, const char* caption)
+{
+    std::string query;
+    TsearchDialog dialog(owner, mode, query);
+    if (execDialog(dialog) != QDialog::Accepted)
+        return false;
+    const bool regex = pGlobals == nullptr || pGlobals->regex != 0;
+    const bool caseSensitive = pGlobals == nullptr || pGlobals->caseSensitive != 0;
+    if (!TsearchScanner::instance().setSearch(query, mode, regex, caseSensitive)) {
+        messageBox(owner, QString::fromLatin1(kUnableToSetSearchContext.data()), QString::fromLatin1(caption),
+                   eMI_STOP);
+        return false;
+    }
     return true;
 }
 

@@ -73,4 +73,9 @@ private:
     TfilterValidator* hexFilter = nullptr;
 };
 
+// A view's "S": the Search dialog opened in `mode`, its answer made the current search.
+// False when the dialog was cancelled or the search could not be set; the latter is said
+// in a message captioned `caption`.
+bool askForViewSearch(QWidget* owner, int mode, const char* caption);
+
 }  // namespace corvane

@@ -316,19 +316,9 @@ void TtextViewWindow::EvChar(const TkeyMsg& msg)
 
 void TtextViewWindow::search()
 {
-    int mode = kSearchText;
-    std::string query;
-    TsearchDialog dialog(this, mode, query);
-    if (execDialog(dialog) != QDialog::Accepted)
+    if (!askForViewSearch(this, kSearchText, kKeyCaption))
         return;
     ThourGlass wait;
-    const bool regex = pGlobals == nullptr || pGlobals->regex != 0;
-    const bool caseSensitive = pGlobals == nullptr || pGlobals->caseSensitive != 0;
-    if (!TsearchScanner::instance().setSearch(query, mode, regex, caseSensitive)) {
-        messageBox(this, QString::fromLatin1(kUnableToSetSearchContext.data()),
-                   QString::fromLatin1(kKeyCaption), eMI_STOP);
-        return;
-    }
     navigator.reset();
     update();  // the old highlights go
     // The next hit after the top line.
