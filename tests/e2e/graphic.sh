@@ -14,51 +14,6 @@ artifacts=${2:-}
 artifact=viewer-graphic.png
 source "$(dirname "$0")/lib.sh"
 
-# A fingerprint of the pixels of the main window, but for its right edge, where the
-# statistics window shows the free space of a disk others write to.
-shown() {
-    import -window "$frame" png:- 2>/dev/null |
-        convert png:- -crop 80%x100%+0+0 +repage rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
-}
-
-wait_for_change() {
-    local before=$1 seconds=$2 now
-    for ((i = 0; i < seconds * 10; i++)); do
-        now=$(shown)
-        [[ -n "$now" && "$now" != "$before" ]] && { echo "$now"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-
-wait_for_screen() {
-    local expected=$1 seconds=$2
-    for ((i = 0; i < seconds * 10; i++)); do
-        [[ "$(shown)" == "$expected" ]] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-wait_for_still() {
-    local last now
-    last=$(shown)
-    for ((i = 0; i < 100; i++)); do
-        now=$(shown)
-        [[ "$now" == "$last" ]] && { echo "$now"; return 0; }
-        last=$now
-    done
-    return 1
-}
-
-press_and_wait() {
-    local key=$1 what=$2 before
-    before=$(wait_for_still)
-    xdotool key --clearmodifiers "$key"
-    wait_for_change "$before" 10 >/dev/null || fail "$what did not change the screen"
-    wait_for_still || fail "the screen did not settle after $what"
-}
-
 # The drive: T:\ with a small GIF and a PNG larger than any window of the test's screen.
 tree=$work/tree
 mkdir -p "$tree"

@@ -120,3 +120,55 @@ start_program() {
     xdotool windowfocus --sync "$frame"
     sleep 0.5
 }
+
+# Screen checks of tests that see their effects only as pixels ($frame is the main
+# window, set once it is found).
+
+# A fingerprint of the pixels of the main window, but for its right edge, where the
+# statistics window shows the free space of a disk others write to.
+shown() {
+    import -window "$frame" png:- 2>/dev/null |
+        convert png:- -crop 80%x100%+0+0 +repage rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+}
+
+# Waits up to $2 seconds until the main window shows something else than $1; prints it.
+wait_for_change() {
+    local before=$1 seconds=$2 now
+    for ((i = 0; i < seconds * 10; i++)); do
+        now=$(shown)
+        [[ -n "$now" && "$now" != "$before" ]] && { echo "$now"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits up to $2 seconds until the main window shows $1 again.
+wait_for_screen() {
+    local expected=$1 seconds=$2
+    for ((i = 0; i < seconds * 10; i++)); do
+        [[ "$(shown)" == "$expected" ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits until two looks at the main window in a row show the same; prints it.
+wait_for_still() {
+    local last now
+    last=$(shown)
+    for ((i = 0; i < 100; i++)); do
+        now=$(shown)
+        [[ "$now" == "$last" ]] && { echo "$now"; return 0; }
+        last=$now
+    done
+    return 1
+}
+
+# Presses one key and waits until the screen changed and settled; prints what it shows.
+press_and_wait() {
+    local key=$1 what=$2 before
+    before=$(wait_for_still)
+    xdotool key --clearmodifiers "$key"
+    wait_for_change "$before" 10 >/dev/null || fail "$what did not change the screen"
+    wait_for_still || fail "the screen did not settle after $what"
+}
