@@ -10,6 +10,7 @@
 #include "platform/profile.h"
 #include "platform/settingsfolder.h"
 #include "platform/termination.h"
+#include "ui/diskwait.h"
 #include "ui/fatalreport.h"
 #include "ui/globals.h"
 #include "ui/keylayer.h"
@@ -41,6 +42,7 @@ TcorvaneApplication::TcorvaneApplication(int& argc, char** argv) : QApplication(
     setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
     setWindowIcon(corvaneIcon());
     registerMessages();
+    diskWaiter = std::make_unique<TeventLoopDiskWaiter>();
     installKeyLayer();
     installFatalMessageBox();
     quitOnTerminationRequests();
@@ -58,6 +60,7 @@ TcorvaneApplication::~TcorvaneApplication()
     frame.reset();     // every window, and with the client the hook and the help file
     instance.reset();
     globals.reset();   // writes the histories and the settings back
+    diskWaiter.reset();
 }
 
 void TcorvaneApplication::quitOnTerminationRequests()

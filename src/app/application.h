@@ -20,6 +20,7 @@ namespace corvane {
 
 class Tglobals;
 class TcorvaneFrameWindow;
+class TeventLoopDiskWaiter;
 class TsingleInstance;
 
 class TcorvaneApplication : public QApplication {
@@ -45,6 +46,8 @@ private:
     void reportStartFacts() const;
 
     std::string refusedArgument;  // the first argument neither Corvane nor Qt knows
+    // Calls on a file system are waited for with the event loop running (ui/diskwait.h).
+    std::unique_ptr<TeventLoopDiskWaiter> diskWaiter;
     std::unique_ptr<Tglobals> globals;
     std::unique_ptr<TsingleInstance> instance;
     std::unique_ptr<TcorvaneFrameWindow> frame;

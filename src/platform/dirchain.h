@@ -59,6 +59,10 @@ public:
     // The directories entered below the root; 0 at the root, -1 before openRoot succeeded.
     int depth() const { return static_cast<int>(levels.size()) - 1; }
 
+    // The descriptor of the current directory, for calls relative to it (-1 before
+    // openRoot succeeded). It stays the chain's: valid until the chain moves or ends.
+    int directory() const { return currentFd(); }
+
 private:
     struct Level {
         int fd = -1;

@@ -1,0 +1,59 @@
+#include "ui/diskwait.h"
+
+#include "ui/progress.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <atomic>
+#include <optional>
+
+namespace corvane {
+
+namespace {
+
+// How often the waiting thread looks at the call between rounds of events.
+constexpr std::chrono::milliseconds kWaitSlice{10};
+
+std::atomic<bool> givingUp{false};
+
+}  // namespace
+
+TeventLoopDiskWaiter::TeventLoopDiskWaiter() : previous(setDiskWaiter(this)) {}
+
+TeventLoopDiskWaiter::~TeventLoopDiskWaiter() { setDiskWaiter(previous); }
+
+bool TeventLoopDiskWaiter::wait(const TcallLatch& latch, const TdiskCallLabel& label)
+{
+    if (givingUp.load())
+        return latch.isOpen();
+    std::optional<Tprogress> own;
+    Tprogress* progress = Tprogress::current();
+    if (progress == nullptr) {
+        own.emplace(QApplication::activeWindow(), QStringLiteral("Waiting"));
+        own->setText(0, QString::fromStdString(label.text));
+        progress = &*own;
+    }
+    while (!latch.waitFor(kWaitSlice)) {
+        if (givingUp.load())
+            return false;
+        // Before the progress window is up the user's input waits for the command to end;
+        // once it is up it takes Esc and Cancel itself.
+        if (!progress->isShown())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!progress->poll())
+            return latch.isOpen();
+    }
+    return true;
+}
+
+TdiskCallLabel waitingFor(const QString& name)
+{
+    return TdiskCallLabel{(QStringLiteral("Waiting for '") + name + QLatin1Char('\'')).toStdString()};
+}
+
+void giveUpDiskWaits(bool giveUp) { givingUp.store(giveUp); }
+
+bool diskWaitsGivenUp() { return givingUp.load(); }
+
+}  // namespace corvane

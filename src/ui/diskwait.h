@@ -1,0 +1,40 @@
+#pragma once
+
+// The user-interface thread's way of waiting for a call on a file system (platform/
+// diskcall.h): the event loop keeps running (repaints, timers; the user's input waits),
+// and once the wait has run for half a second the progress window shows what is awaited
+// with Cancel. Cancel or Esc gives the call up: the command goes on as if the file system
+// had failed. While a long operation's progress window is already up, that window serves:
+// its Cancel gives up the call too.
+//
+// Installed once by the application; tests install it around what they drive.
+
+#include "platform/diskcall.h"
+
+#include <QString>
+
+namespace corvane {
+
+class TeventLoopDiskWaiter final : public TdiskWaiter {
+public:
+    TeventLoopDiskWaiter();
+    ~TeventLoopDiskWaiter() override;
+    TeventLoopDiskWaiter(const TeventLoopDiskWaiter&) = delete;
+    TeventLoopDiskWaiter& operator=(const TeventLoopDiskWaiter&) = delete;
+
+    bool wait(const TcallLatch& latch, const TdiskCallLabel& label) override;
+
+private:
+    TdiskWaiter* previous = nullptr;
+};
+
+// "Waiting for 'S:'": the text of a wait for a drive (or any name the program shows).
+TdiskCallLabel waitingFor(const QString& name);
+
+// From now on every wait gives up at once, the ones in progress too: the program is ending
+// (a termination request) and must not wait for a file system that does not answer.
+// False restores waiting (tests).
+void giveUpDiskWaits(bool giveUp = true);
+bool diskWaitsGivenUp();
+
+}  // namespace corvane
