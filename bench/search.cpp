@@ -1,6 +1,7 @@
 // corvane-bench search FILE QUERY MODE: scans the whole of FILE for QUERY with the search
 // engine, as a view scrolling to the end would; MODE is text, itext (not case-sensitive),
-// binary (QUERY in hex digits) or regex.
+// binary (QUERY in hex digits), regex (a regular expression) or iregex (one that is not
+// case-sensitive).
 // corvane-bench mktext FILE MEGABYTES: writes a text file of words and lines to search,
 // the same bytes every time; one line in about 4000 holds the word "needle".
 
@@ -20,7 +21,7 @@ namespace {
 int runSearch(const std::vector<std::string>& args)
 {
     if (args.size() != 3) {
-        std::fprintf(stderr, "usage: corvane-bench search FILE QUERY text|itext|binary|regex\n");
+        std::fprintf(stderr, "usage: corvane-bench search FILE QUERY text|itext|binary|regex|iregex\n");
         return 2;
     }
     const std::string& path = args[0];
@@ -33,8 +34,9 @@ int runSearch(const std::vector<std::string>& args)
         caseSensitive = false;
     } else if (modeName == "binary") {
         mode = kSearchBinary;
-    } else if (modeName == "regex") {
+    } else if (modeName == "regex" || modeName == "iregex") {
         regex = true;
+        caseSensitive = modeName == "regex";
     } else if (modeName != "text") {
         std::fprintf(stderr, "search: unknown mode '%s'\n", modeName.c_str());
         return 2;
@@ -122,7 +124,7 @@ int runMakeText(const std::vector<std::string>& args)
 
 }  // namespace
 
-CORVANE_WORKLOAD("search", "FILE QUERY text|itext|binary|regex", runSearch);
+CORVANE_WORKLOAD("search", "FILE QUERY text|itext|binary|regex|iregex", runSearch);
 CORVANE_WORKLOAD("mktext", "FILE MEGABYTES", runMakeText);
 
 }  // namespace corvane::bench

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Times Corvane's plain text search against grep on a 1 GB text file, side by side in one
-# run, and prints the ratios: scripts/bench-search.sh [FILE]
+# Times Corvane's text and regular-expression search against grep on a 1 GB text file,
+# side by side in one run, and prints the ratios: scripts/bench-search.sh [FILE]
 # The file (default: a temporary one) is made by `corvane-bench mktext` when missing.
-# Budgets: text at most the time of `grep -F -c`, itext at most that of `grep -F -i -c`.
+# Budgets: text at most the time of `grep -F -c`, itext at most that of `grep -F -i -c`;
+# an expression holding a word (regex, iregex) at most twice that of `grep -E -c`
+# (`grep -E -i -c`).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 file=${1:-${TMPDIR:-/tmp}/corvane-search-1g.txt}
@@ -30,17 +32,25 @@ fastest() {
 }
 
 status=0
-printf '%-8s %-8s %10s %10s %7s\n' query mode corvane_ms grep_ms ratio
-for query in needle ab; do
-    for mode in text itext; do
-        grep_flags=(-F -c)
-        [[ $mode == itext ]] && grep_flags=(-F -i -c)
-        ours=$(fastest "$bench" search "$file" "$query" "$mode")
-        theirs=$(fastest grep "${grep_flags[@]}" "$query" "$file")
-        ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
-        verdict=ok
-        awk -v r="$ratio" 'BEGIN { exit !(r > 1.0) }' && { verdict=OVER; status=1; }
-        printf '%-8s %-8s %10s %10s %7s %s\n' "$query" "$mode" "$ours" "$theirs" "$ratio" "$verdict"
-    done
+printf '%-8s %-8s %10s %10s %7s %7s\n' query mode corvane_ms grep_ms ratio budget
+# Each row: the query, Corvane's mode, the budget, and grep's options (the rest of the row).
+rows=(
+    "needle text 1.0 -F"
+    "needle itext 1.0 -F -i"
+    "ab text 1.0 -F"
+    "ab itext 1.0 -F -i"
+    "needle regex 2.0 -E"
+    "needle iregex 2.0 -E -i"
+    "ne+dle regex 2.0 -E"
+)
+for row in "${rows[@]}"; do
+    read -r query mode budget grep_flags <<<"$row"
+    ours=$(fastest "$bench" search "$file" "$query" "$mode")
+    # shellcheck disable=SC2086 # the options are words of their own
+    theirs=$(fastest grep $grep_flags -c "$query" "$file")
+    ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+    verdict=ok
+    awk -v r="$ratio" -v b="$budget" 'BEGIN { exit !(r > b) }' && { verdict=OVER; status=1; }
+    printf '%-8s %-8s %10s %10s %7s %7s %s\n' "$query" "$mode" "$ours" "$theirs" "$ratio" "$budget" "$verdict"
 done
 exit $status

@@ -71,6 +71,12 @@ public:
     // "^$". Time is proportional to the text length times the expression size.
     Tmatch find(std::string_view text, std::size_t start = 0) const;
 
+    // The longest run of characters that every match holds one after the other: literals
+    // taken exactly once, and a literal with "+", whose first character follows the run
+    // before it and whose last one precedes the run after it. Of runs equally long, the
+    // first. Empty when the expression requires no literal, or did not compile.
+    std::string requiredLiteral() const;
+
     // One element of the compiled form: what it matches and its repetition mark.
     struct Telement {
         enum Tkind : std::uint8_t { eREK_BOL, eREK_EOL, eREK_ANY, eREK_LITERAL, eREK_CLASS };

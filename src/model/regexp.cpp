@@ -302,6 +302,33 @@ TRegexp::Tmatch TRegexp::find(std::string_view text, std::size_t start) const
     return bestEnd >= 0 ? makeMatch(bestPosition, bestEnd) : Tmatch{};
 }
 
+std::string TRegexp::requiredLiteral() const
+{
+    std::string longest;
+    std::string run;
+    const auto closeRun = [&] {
+        if (run.size() > longest.size())
+            longest = run;
+        run.clear();
+    };
+    for (const Telement& element : elements) {
+        if (element.kind != Telement::eREK_LITERAL || element.repeat == Telement::eRER_STAR ||
+            element.repeat == Telement::eRER_OPTIONAL) {
+            closeRun();
+            continue;
+        }
+        run += static_cast<char>(element.literal);
+        if (element.repeat == Telement::eRER_PLUS) {
+            // What the run holds ends with the first character of the repetition; the
+            // next run begins with its last.
+            closeRun();
+            run += static_cast<char>(element.literal);
+        }
+    }
+    closeRun();
+    return longest;
+}
+
 void TRegexp::Tmatcher::setText(std::string_view newText)
 {
     text = newText;

@@ -112,12 +112,18 @@ bool TsearchScanner::setSearch(std::string_view query, int mode, bool regex, boo
     routine = newRE ? eSCAN_LINES : eSCAN_BYTES;
     foldCase = text && !caseSensitive;
     bytePattern = std::move(newPattern);
-    findsNothing = !newRE && (bytePattern.empty() ||
-                              (text && std::any_of(bytePattern.begin(), bytePattern.end(), isLineEndByte)));
     pMatcher.reset();
     pRE = std::move(newRE);
-    if (pRE)
+    requiredLiteral.clear();
+    if (pRE) {
         pMatcher = std::make_unique<TRegexp::Tmatcher>(*pRE);
+        const std::string literal = pRE->requiredLiteral();
+        requiredLiteral.assign(literal.begin(), literal.end());
+    }
+    // A line holds no line-end byte, so neither does a hit of a text search.
+    const std::vector<unsigned char>& lineBytes = pRE ? requiredLiteral : bytePattern;
+    findsNothing = (!pRE && bytePattern.empty()) ||
+                   (text && std::any_of(lineBytes.begin(), lineBytes.end(), isLineEndByte));
     return true;
 }
 
@@ -154,7 +160,7 @@ int TsearchScanner::scanFile(const std::string& hostPath, TsearchContext*& conte
     std::int64_t remaining = length - context->resumeOffset;
 
     // An empty byte pattern (a Binary query of spaces alone) finds nothing, nor does a
-    // text pattern holding a line end.
+    // text search whose every hit would hold a line end.
     if (findsNothing)
         remaining = 0;
 
@@ -359,6 +365,10 @@ std::size_t TsearchScanner::recordOccurrences(std::size_t at, std::size_t end, s
 // Searches the complete lines of data[from, end), which ends with a line-end byte.
 void TsearchScanner::lineScanLines(std::size_t from, std::size_t end)
 {
+    if (!requiredLiteral.empty()) {
+        lineScanCandidates(from, end);
+        return;
+    }
     const unsigned char* data = readBuffer.get();
     std::size_t at = from;
     while (at < end) {
@@ -375,8 +385,45 @@ void TsearchScanner::lineScanLines(std::size_t from, std::size_t end)
     }
 }
 
+// Like lineScanLines, for an expression whose every match holds the required literal:
+// only the lines where the literal occurs can hold a hit, and only those are matched;
+// the lines between are only counted.
+void TsearchScanner::lineScanCandidates(std::size_t from, std::size_t end)
+{
+    const unsigned char* data = readBuffer.get();
+    const std::size_t m = requiredLiteral.size();
+    std::size_t counted = from;  // a line start, or the LF of a CR LF pair before one
+    std::size_t at = from;
+    while (at + m <= end) {
+        const std::size_t found = at + findPattern(data + at, end - at, requiredLiteral.data(), m);
+        if (found == end)
+            break;
+        // The literal holds no line-end byte, so its line runs from just after the last
+        // line end before it to the first one after it.
+        std::size_t lineStart = found;
+        while (lineStart > counted && !isLineEndByte(data[lineStart - 1]))
+            --lineStart;
+        const std::size_t lineEnd = found + findLineEnd(data + found, end - found);
+        advance(data + counted, lineStart - counted, bufferOffset + std::int64_t(counted));
+        matchLine(data + lineStart, lineEnd - lineStart, bufferOffset + std::int64_t(lineStart));
+        advance(data + lineStart, lineEnd + 1 - lineStart, bufferOffset + std::int64_t(lineStart));
+        counted = lineEnd + 1;
+        at = counted;
+    }
+    advance(data + counted, end - counted, bufferOffset + std::int64_t(counted));
+}
+
 void TsearchScanner::searchLine(const unsigned char* line, std::size_t length,
                                 std::int64_t lineOffset)
+{
+    const std::size_t m = requiredLiteral.size();
+    if (m > 0 && findPattern(line, length, requiredLiteral.data(), m) == length)
+        return;
+    matchLine(line, length, lineOffset);
+}
+
+void TsearchScanner::matchLine(const unsigned char* line, std::size_t length,
+                               std::int64_t lineOffset)
 {
     // The first search is made even on an empty line; every further one starts right
     // after the previous hit, while that is inside the line.

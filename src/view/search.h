@@ -9,7 +9,9 @@
 // across reads (a Text pattern holds no line end, so each of its hits lies in one line,
 // however long). Regular expressions are matched line by line (TRegexp), on lines of up
 // to kLongestLine bytes; a longer line is skipped and the file's context says so
-// (TsearchContext::lineTooLong). Text is upper-cased on both sides when the search is not
+// (TsearchContext::lineTooLong). When every match holds a run of literal characters
+// (TRegexp::requiredLiteral), the byte scan of plain text looks for that run and only the
+// lines holding it are matched. Text is upper-cased on both sides when the search is not
 // case-sensitive. Hits never overlap; each carries its line and its column in that line.
 //
 // The engine knows nothing of windows: callers show "Unable to set search context." when
@@ -112,7 +114,9 @@ private:
     std::size_t recordOccurrences(std::size_t at, std::size_t end, std::size_t& counted);
     void byteScan(std::size_t count);
     void carryTail(const unsigned char* data, std::size_t count);
+    void lineScanCandidates(std::size_t from, std::size_t end);
     void searchLine(const unsigned char* line, std::size_t length, std::int64_t lineOffset);
+    void matchLine(const unsigned char* line, std::size_t length, std::int64_t lineOffset);
     void recordHit(std::int64_t offset, std::int64_t column, std::size_t length);
     void advance(const unsigned char* data, std::size_t count, std::int64_t offset);
 
@@ -134,9 +138,12 @@ private:
     TscanRoutine routine = eSCAN_BYTES;
     bool foldCase = false;  // a Text search that is not case-sensitive
     std::vector<unsigned char> bytePattern;
-    bool findsNothing = false;  // an empty pattern, or a Text pattern holding a line end
+    bool findsNothing = false;  // an empty pattern, or a Text search whose hits hold a line end
     std::unique_ptr<TRegexp> pRE;       // set for regular-expression searches
     std::unique_ptr<TRegexp::Tmatcher> pMatcher;
+    // Bytes every match of the regular expression holds one after the other (empty when
+    // it requires none): a line without them is not matched at all.
+    std::vector<unsigned char> requiredLiteral;
 
     // Scan position.
     std::int64_t bufferOffset = 0;  // file offset of the read buffer's first byte

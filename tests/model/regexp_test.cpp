@@ -166,6 +166,39 @@ TEST(Regexp, NestedClosuresOnALongRunAnswerCorrectly)
     EXPECT_EQ(match.length, 16000);
 }
 
+struct LiteralCase {
+    const char* expression;
+    const char* literal;
+};
+
+void PrintTo(const LiteralCase& c, std::ostream* out) { *out << "'" << c.expression << "'"; }
+
+class RegexpRequiredLiteral : public ::testing::TestWithParam<LiteralCase> {};
+
+TEST_P(RegexpRequiredLiteral, IsTheLongestRunEveryMatchHolds)
+{
+    const TRegexp re(GetParam().expression);
+    EXPECT_EQ(re.requiredLiteral(), GetParam().literal) << GetParam().expression;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RegexpRequiredLiteral,
+    ::testing::Values(
+        LiteralCase{"needle", "needle"}, LiteralCase{"^needle$", "needle"},
+        // closures and classes break runs; of runs equally long, the first
+        LiteralCase{"ab.cde[xy]fgh", "cde"}, LiteralCase{"ab[c]de", "ab"},
+        LiteralCase{"a*bc?de", "de"}, LiteralCase{"x*", ""}, LiteralCase{"a?", ""},
+        LiteralCase{".*[a-z]+", ""}, LiteralCase{"^$", ""},
+        // "+" keeps its first character after the run before it and its last before
+        // the run after it
+        LiteralCase{"ne+dle", "edle"}, LiteralCase{"abc+d", "abc"}, LiteralCase{"x+", "x"},
+        LiteralCase{"a+b+", "ab"},
+        // escapes are the characters they stand for; anchors elsewhere are literals
+        LiteralCase{"\\x41\\sB\\.", "A B."}, LiteralCase{"a^b$c", "a^b$c"},
+        LiteralCase{"a\\nb", "a\nb"},
+        // an expression that did not compile requires nothing
+        LiteralCase{"ab**", ""}));
+
 // An independent reference: the backtracking rules applied literally, element by
 // element, on a small language of the letters a and b, ".", "[ab]", "[^a]", the marks and
 // both anchors.
@@ -286,6 +319,7 @@ TEST(Regexp, AgreesWithLiteralBacktrackingOnRandomExpressions)
         const std::string expression = render(elements);
         TRegexp re(expression);
         ASSERT_EQ(re.status(), TRegexp::eRE_OK) << expression;
+        const std::string literal = re.requiredLiteral();
         TRegexp::Tmatcher matcher(re);
         matcher.setText(text);
         for (std::size_t start = 0; start <= text.size(); ++start) {
@@ -297,6 +331,11 @@ TEST(Regexp, AgreesWithLiteralBacktrackingOnRandomExpressions)
             if (want.found()) {
                 ASSERT_EQ(got.length, want.length) << expression << " in '" << text << "'";
                 ASSERT_EQ(reused.length, want.length) << expression << " in '" << text << "'";
+                // the search looks for this literal first and matches only around it
+                const std::string covered =
+                    got.empty ? std::string() : text.substr(std::size_t(got.position), std::size_t(got.length));
+                ASSERT_NE(covered.find(literal), std::string::npos)
+                    << expression << " in '" << text << "' lacks '" << literal << "'";
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "view/search.h"
 
 #include "model/model_support.h"
+#include "platform/ascii.h"
 #include "support/scratchdir.h"
 #include "view/searchnav.h"
 
@@ -8,9 +9,12 @@
 
 #include <sys/stat.h>
 
+#include <iterator>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane {
@@ -108,6 +112,123 @@ INSTANTIATE_TEST_SUITE_P(
                  {{18, 1, 3, 4}}},
         ScanCase{"BinaryQueryOfSpacesFindsNothing", "  \n ", "   ", B, false, true, 30000, {}},
         ScanCase{"TextPatternWithALineEndFindsNothing", "a\nb", "a\nb", T, false, true, 30000, {}}));
+
+// What a regular-expression search finds by the plain matcher alone: the text is split
+// into lines at its line ends, and each line is searched from column 0 and then right
+// after each hit, each time on the rest of the line as a text of its own.
+Hits plainMatcherHits(const std::string& contents, const std::string& expression, bool caseSensitive)
+{
+    const std::string text = caseSensitive ? contents : upperAscii(contents);
+    const TRegexp re(caseSensitive ? expression : upperAscii(expression));
+    Hits hits;
+    std::int64_t line = 0;
+    std::size_t lineStart = 0;
+    const auto searchLine = [&](std::size_t lineEnd) {
+        const std::string_view lineText(text.data() + lineStart, lineEnd - lineStart);
+        std::size_t start = 0;
+        do {
+            const TRegexp::Tmatch match = re.find(lineText.substr(start));
+            if (!match.found())
+                return;
+            const std::int64_t column = std::int64_t(start) + match.position;
+            hits.push_back({std::int64_t(lineStart) + column, line, column, std::int32_t(match.length)});
+            start = std::size_t(column + match.length);
+        } while (start < lineText.size());
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' && i > 0 && text[i - 1] == '\r') {
+            lineStart = i + 1;
+        } else if (c == '\0' || c == '\r' || c == '\n') {
+            searchLine(i);
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    if (lineStart < text.size())
+        searchLine(text.size());
+    return hits;
+}
+
+// Lines of words in mixed letter case, with every kind of line end, a few lines longer
+// than the scanner's small buffers, and the words the expressions below look for at the
+// start, in the middle and at the end of lines.
+std::string generatedText(unsigned seed)
+{
+    const char* const words[] = {"needle", "NeEdLe", "neeedle", "nedle", "ndle", "dle", "e", "ab", "aab", "B",
+                                 "a b", "A B", "x", "\xe1" "dle", "\xc5", "zz", "edl", "needles", "an"};
+    const std::string lineEnds[] = {"\n", "\n", "\r\n", "\r", "\0"s, "\n\n", "\r\r\n"};
+    std::mt19937 random(seed);
+    const auto pick = [&](std::size_t n) { return std::size_t(random() % n); };
+    std::string text;
+    while (text.size() < 6000) {
+        const std::size_t count = pick(10) == 0 ? 40 + pick(40) : pick(8);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0 && pick(3) != 0)
+                text += ' ';
+            text += words[pick(std::size(words))];
+        }
+        text += lineEnds[pick(std::size(lineEnds))];
+    }
+    return text;
+}
+
+struct PlainMatcherCase {
+    const char* expression;
+    bool caseSensitive;
+};
+
+void PrintTo(const PlainMatcherCase& c, std::ostream* out)
+{
+    *out << "'" << c.expression << "'" << (c.caseSensitive ? "" : " not case-sensitive");
+}
+
+class SearchRegexScan : public ::testing::TestWithParam<PlainMatcherCase> {};
+
+TEST_P(SearchRegexScan, FindsWhatThePlainMatcherFindsLineByLine)
+{
+    const PlainMatcherCase& c = GetParam();
+    testing::ScratchDir dir;
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        const std::string contents = generatedText(seed);
+        const std::string path = dir.write("file", contents);
+        const Hits expected = plainMatcherHits(contents, c.expression, c.caseSensitive);
+        // Reads of 16 and 61 bytes end inside lines and words; 30000 takes the file whole.
+        for (const std::size_t bufferSize : {16u, 61u, 30000u}) {
+            TsearchScanner scanner(bufferSize);
+            ASSERT_TRUE(scanner.setSearch(c.expression, kSearchText, true, c.caseSensitive));
+            EXPECT_EQ(scanWhole(scanner, path), expected) << "seed " << seed << ", reads of " << bufferSize;
+
+            // The same, scanned a little at a time and resumed each time.
+            ContextSlot resumed;
+            for (std::int64_t target = 37; !resumed.pContext || !resumed.pContext->complete; target += 37) {
+                ASSERT_LT(target, 100000);
+                ASSERT_NE(scanner.scanFile(path, resumed.pContext, false, target), TsearchScanner::eSR_FAILED);
+            }
+            EXPECT_EQ(resumed.hits(), expected) << "seed " << seed << ", resumed reads of " << bufferSize;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SearchRegexScan,
+    ::testing::Values(
+        // a literal alone, anchored, at the start, in the middle and at the end of the match
+        PlainMatcherCase{"needle", true}, PlainMatcherCase{"^needle", true}, PlainMatcherCase{"needle$", true},
+        PlainMatcherCase{"^needle$", true}, PlainMatcherCase{"nee.*", true}, PlainMatcherCase{"[a-z]*edl[a-z]*", true},
+        PlainMatcherCase{".*dle", true}, PlainMatcherCase{"^.*le$", true}, PlainMatcherCase{"n.?e+dle?s?", true},
+        // repetitions and classes around the literal; classes see high bytes by their low bits
+        PlainMatcherCase{"ne+dle", true}, PlainMatcherCase{"n[aeiou]+dle", true}, PlainMatcherCase{"[^e]dle", true},
+        PlainMatcherCase{"e+", true}, PlainMatcherCase{"a?b", true}, PlainMatcherCase{"a*b", true},
+        PlainMatcherCase{"\\xe1\\x64le", true}, PlainMatcherCase{"\\x41\\sB", true},
+        // not case-sensitive: the literal is found in the upper-cased text
+        PlainMatcherCase{"needle", false}, PlainMatcherCase{"Ne+DLE", false}, PlainMatcherCase{"^a+b", false},
+        PlainMatcherCase{"[a-z]dle", false},
+        // no literal at all: every line is matched
+        PlainMatcherCase{"[ab]+", true}, PlainMatcherCase{"x*", true}, PlainMatcherCase{"^$", true},
+        PlainMatcherCase{"$", true}, PlainMatcherCase{"^.", false},
+        // a literal holding a line end, which no line holds
+        PlainMatcherCase{"e\\nn", true}, PlainMatcherCase{"\\r", true}));
 
 TEST(SearchScanner, ParsesBinaryQueriesIntoBytes)
 {
