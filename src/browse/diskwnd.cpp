@@ -140,6 +140,7 @@ TdiskWindow::TdiskWindow(QWidget* parent, Tdisk* shown) : Twindow(parent), disk(
     connect(treeList, &TlistBox::doubleClicked, this, &TdiskWindow::treeDoubleClicked);
     connect(treeList, &TlistBox::gotFocus, this, [this] { setFocus(Qt::OtherFocusReason); });
     fileWindow = new TfileWindow(this, &fileList);
+    connect(treeList, &TlistBox::moved, this, &TdiskWindow::noteTreePlace);
     for (QObject* child : {static_cast<QObject*>(title), static_cast<QObject*>(treeList),
                            static_cast<QObject*>(fileWindow)})
         child->installEventFilter(this);
@@ -209,16 +210,10 @@ void TdiskWindow::activate()
 
 void TdiskWindow::deactivate()
 {
+    // Up to date first, so that the place it keeps while inactive is a place of the image.
     resyncIfChanged();
     inactive = 1;
     treeList->redrawItem(treeList->currentIndex());
-    savedTopIndex = std::max(0, treeList->topIndex());
-    if (const TdirEntry* dir = currentDir()) {
-        savedLevel = dir->level;
-        savedPath = dir->path;
-    }
-    const TfileEntry* file = lockedCount(fileList) > 0 ? fileWindow->currentFile() : nullptr;
-    savedFile = file != nullptr ? file->fullPath() : std::string();
 }
 
 void TdiskWindow::copyStateFrom(TdiskWindow& other)
@@ -310,30 +305,13 @@ int TdiskWindow::resyncIfChanged()
     TrepairScope scope(*this);
     seenStamp = std::max<std::uint64_t>(disk->changeStamp, 1);
     seenMarks = disk->marksStamp;
+    const TpanePlace place = saved;
+    restoring = true;
     rebuildDirList();
-    treeList->setCurrentIndex(0);
-    treeList->setTopIndex(0);
-    int found = -1;
-    if (!savedPath.empty()) {
-        const auto line = std::find_if(pDirList.begin(), pDirList.end(), [&](const TdirEntry* dir) {
-            return dir->level == savedLevel && dir->path == savedPath;
-        });
-        if (line != pDirList.end()) {
-            found = static_cast<int>(line - pDirList.begin());
-            if (savedTopIndex <= found)
-                treeList->setTopIndex(savedTopIndex);
-            treeList->setCurrentIndex(found);
-        }
-    }
-    updateTreeTitle();
-    refreshFileList();
-    if (found >= 0 && inFileMode() && lockedCount(fileList) > 0) {
-        if (!savedFile.empty())
-            selectSavedFile();
-        updateFileModeTitle();
-    } else if (inFileMode() || branchMode != 0 || showAll != 0 || taggedOnly != 0) {
-        resetToTree();
-    }
+    returnTo(place);
+    restoring = false;
+    noteTreePlace();
+    noteFilePlace();
     // The active window's statistics may count entries of the old image, or another disk.
     if (inactive == 0 && isVisible())
         pointStatisticsOnFocus();
@@ -342,18 +320,73 @@ int TdiskWindow::resyncIfChanged()
     return 1;
 }
 
-void TdiskWindow::selectSavedFile()
+bool TdiskWindow::placeCanBeNoted() const
 {
-    int index = -1;
-    {
-        TlistLock read(fileList, eSLT_READ);
-        for (int i = 0; i < fileList.count() && index < 0; ++i) {
-            if (fileList[i]->fullPath() == savedFile)
-                index = i;
-        }
+    // Out of step, the lines and the list may point at freed entries; while rebuilding,
+    // they pass through places that are not the window's.
+    return disk != nullptr && !restoring && !waitsToRebuild();
+}
+
+void TdiskWindow::noteTreePlace()
+{
+    if (!placeCanBeNoted())
+        return;
+    saved.topIndex = std::max(0, treeList->topIndex());
+    const TdirEntry* dir = currentDir();
+    saved.path = dir != nullptr ? dir->path : std::string();
+    saved.hostPath = dir != nullptr ? dir->hostPath() : std::string();
+}
+
+void TdiskWindow::noteFilePlace()
+{
+    if (!placeCanBeNoted())
+        return;
+    saved.fileTopIndex = fileWindow->topLine();
+    saved.fileIndex = fileWindow->currentLine();
+    const TfileEntry* file = fileWindow->currentFile();
+    saved.fileName = file != nullptr ? std::string(file->name()) : std::string();
+    saved.fileHostPath = file != nullptr ? file->hostPath() : std::string();
+}
+
+void TdiskWindow::returnTo(const TpanePlace& place)
+{
+    const int line = lineOf(place);
+    treeList->setTopIndex(line >= 0 ? place.topIndex : 0);
+    treeList->setCurrentIndex(std::max(line, 0));  // scrolls the line into view
+    updateTreeTitle();
+    refreshFileList();
+    if (line >= 0 && inFileMode() && lockedCount(fileList) > 0) {
+        fileWindow->scrollTo(place.fileTopIndex);
+        fileWindow->select(fileLineOf(place));  // scrolls the file into view
+        updateFileModeTitle();
+    } else if (inFileMode() || branchMode != 0 || showAll != 0 || taggedOnly != 0) {
+        resetToTree();
     }
-    if (index >= 0)
-        fileWindow->select(index);
+}
+
+int TdiskWindow::lineOf(const TpanePlace& place) const
+{
+    if (place.path.empty())
+        return -1;
+    // A directory read again is a new entry with the same path and host path.
+    for (std::size_t line = 0; line < pDirList.size(); ++line) {
+        const TdirEntry& dir = *pDirList[line];
+        if (dir.path == place.path && dir.hostPath() == place.hostPath)
+            return static_cast<int>(line);
+    }
+    return -1;
+}
+
+int TdiskWindow::fileLineOf(const TpanePlace& place)
+{
+    // A file read again is a new entry with the same host path.
+    TlistLock read(fileList, eSLT_READ);
+    for (int index = 0; index < fileList.count(); ++index) {
+        const TfileEntry& file = *fileList[index];
+        if (file.name() == place.fileName && file.hostPath() == place.fileHostPath)
+            return index;
+    }
+    return place.fileIndex;
 }
 
 // ---- the tree lines and the file list

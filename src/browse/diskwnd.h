@@ -19,6 +19,13 @@
 // (resyncIfChanged). A window that changes the image itself and repairs its own display
 // takes the new stamp, so that only the other windows rebuild.
 //
+// The place. A rebuild after a change of entries keeps the window where it stood: the same
+// directory, the same mode, the same current file (or the one after it, when it went) and
+// the same top lines. Since the change may have freed the entries the window pointed at,
+// the window notes its place as values (TpanePlace) each time it moves while it is in step
+// with the image; the rebuild finds those values again in the new lines and list. A window
+// that is not the active one does not move, so its place is the one it was left in.
+//
 // Commands. Every key the window takes is in its key map (keyMap, in diskcmds.cpp): those
 // it takes ahead of its children and of the client window in both modes (F3, F5, "F",
 // Ctrl-F, Alt-s), those it takes ahead of the file window in file mode (Esc, Enter and the
@@ -48,6 +55,17 @@ class Tprogress;
 class TlistBox;
 class Ttitle;
 
+// Where a disk window stands in its disk's image, held as values that outlive the entries.
+struct TpanePlace {
+    std::int32_t topIndex = 0;      // the first tree line shown
+    std::string path;               // the current tree line's directory; empty without one
+    std::string hostPath;           // that directory on the host, unique where `path` may not be
+    std::int32_t fileTopIndex = 0;  // the first line of the file window
+    std::int32_t fileIndex = 0;     // the current file's line
+    std::string fileName;           // the current file's name as the image holds it; empty without one
+    std::string fileHostPath;       // that file on the host, unique where its name may not be
+};
+
 class TdiskWindow : public Twindow, public TcommandSite {
     Q_OBJECT
 public:
@@ -66,7 +84,7 @@ public:
     void setDisk(Tdisk* newDisk);
     // Becomes the active disk window: up to date, highlighted, with the keyboard.
     void activate();
-    // Stops being the active one and remembers where it was (tree line, top line, file).
+    // Stops being the active one; it keeps the place it is left in until it is active again.
     void deactivate();
     // Takes over the other window's disk, position, filter, sort order and mode.
     void copyStateFrom(TdiskWindow& other);
@@ -87,6 +105,11 @@ public:
     // Whether the window shows an image it has not rebuilt from yet: it then paints
     // nothing of its tree or its files, and takes no key.
     bool waitsToRebuild() const;
+    // Notes where the file window stands now in saved, after it moved; nothing while the
+    // window is out of step with the image or rebuilding. The tree's moves note its line
+    // alone: a command may move the tree while the file list still holds files it has just
+    // read again, before it lists them anew.
+    void noteFilePlace();
 
     // What the disk window's commands use, and the command site of the operations of the
     // command table (ui/commands.h) run from this window or its file window.
@@ -177,10 +200,9 @@ public:
     std::int32_t showAll = 0;
     std::int32_t taggedOnly = 0;
     Tfilter filter;
-    std::int32_t savedTopIndex = 0;
-    std::int32_t savedLevel = 0;
-    std::string savedPath;
-    std::string savedFile;
+    // Where the window stood when it last moved in step with the image: the place a
+    // rebuild returns to.
+    TpanePlace saved;
 
     bool PreProcessMsg(const TkeyMsg& msg) override;
     void EvKeyDown(const TkeyMsg& msg) override;
@@ -278,11 +300,23 @@ private:
     void pointStatistics(TdirEntry* dir, bool wholeBranch);
     void pointStatisticsOnFocus();
     void takeFocus(QWidget* target);
-    void selectSavedFile();
+
+    // Whether the lines and the list may be read for the place; see noteFilePlace.
+    bool placeCanBeNoted() const;
+    void noteTreePlace();
+    // After the lines were rebuilt from a changed image: the saved place again, as near as
+    // the new lines and list allow; tree mode at the first line when its directory went.
+    void returnTo(const TpanePlace& place);
+    // The tree line of the place's directory, or -1.
+    int lineOf(const TpanePlace& place) const;
+    // The line of the place's file in fileList; when it went, the line it had, which now
+    // holds the file that followed it (clamped to the last by the file window).
+    int fileLineOf(const TpanePlace& place);
 
     int hintTimer = 0;
     Tprogress* listing = nullptr;  // the progress of a listing of several directories
     int repairing = 0;  // while the window changes the image itself, or rebuilds
+    bool restoring = false;  // while the rebuild returns to the saved place
     // Files dropped from fileList whose removal from their directories is not finished:
     // until it is, the image still holds them and the window does not rebuild.
     int droppedFiles = 0;

@@ -94,6 +94,7 @@ void TfileWindow::setNotice(std::int32_t shown, bool moves)
         topIndex = currentIndex = 0;
     updateScrollRange();
     update();
+    noteMove();
 }
 
 int TfileWindow::count() const { return list != nullptr ? lockedCount(*list) : 0; }
@@ -110,6 +111,7 @@ void TfileWindow::select(int index)
     const int total = count();
     if (total == 0) {
         currentIndex = topIndex = 0;
+        noteMove();
         return;
     }
     index = std::clamp(index, 0, total - 1);
@@ -119,6 +121,8 @@ void TfileWindow::select(int index)
         scrollTo(index);
     else if (index >= topIndex + wholeLines())
         scrollTo(index - (wholeLines() - 1));
+    // Also when the index stays: the list may hold another file there now.
+    noteMove();
     if (index == previous)
         return;
     // After the scroll, so that the rows are marked where they now are.
@@ -140,9 +144,16 @@ void TfileWindow::scrollTo(int top)
         scroll(0, -delta * displayLineHeight(), clientArea());  // repaints the uncovered row
     else
         update(clientArea());
+    noteMove();
 }
 
 void TfileWindow::redrawLine(int index) { invalidateLine(index); }
+
+void TfileWindow::noteMove()
+{
+    if (diskWindow != nullptr)
+        diskWindow->noteFilePlace();
+}
 
 void TfileWindow::updateScrollRange()
 {

@@ -123,6 +123,9 @@ private:
     int scrollBarWidth() const;
     QRect rowRect(int row) const;
     void invalidateLine(int index);
+    // The current line or the top line moved, or the list changed under them: the disk
+    // window notes its place.
+    void noteMove();
     void paintRow(QPainter& painter, int row, TfileEntry& entry);
     void jumpTo(char first);
     void tagAndStep(bool tag);

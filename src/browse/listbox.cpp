@@ -30,6 +30,8 @@ TlistBox::TlistBox(QWidget* parent, int itemHeight)
 
 void TlistBox::setCount(int newCount)
 {
+    const int previousCurrent = current;
+    const int previousTop = top;
     itemCount = std::max(0, newCount);
     if (itemCount == 0)
         current = -1;
@@ -38,6 +40,8 @@ void TlistBox::setCount(int newCount)
     top = std::clamp(top, 0, lastTop());
     updateScrollBar();
     update();
+    if (current != previousCurrent || top != previousTop)
+        emit moved();
 }
 
 int TlistBox::visibleItems() const { return std::max(0, clientArea().height()) / height_; }
@@ -60,6 +64,7 @@ void TlistBox::setTopIndex(int index)
         scroll(0, -delta * height_, clientArea());  // repaints the uncovered item
     else
         update(clientArea());
+    emit moved();
 }
 
 void TlistBox::redrawItem(int index)
@@ -96,6 +101,8 @@ void TlistBox::moveSelection(int index, bool report)
     const int previous = current;
     current = index;
     scrollToShow(index);
+    // Also when the index stays: its owner may have changed what the item shows.
+    emit moved();
     if (index == previous)
         return;
     // After the scroll, so that the items are marked where they now are.
@@ -181,9 +188,12 @@ void TlistBox::resizeEvent(QResizeEvent* event)
 {
     const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollBar);
     scrollBar->setGeometry(width() - barWidth, 0, barWidth, height());
+    const int previousTop = top;
     top = std::clamp(top, 0, lastTop());
     updateScrollBar();
     QWidget::resizeEvent(event);
+    if (top != previousTop)
+        emit moved();
 }
 
 void TlistBox::mousePressEvent(QMouseEvent* event)

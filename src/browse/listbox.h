@@ -4,7 +4,8 @@
 // fixed height, one of them is selected, and the box shows whole items from its top
 // index down. The keys Up, Down, Page Up, Page Down, Home and End move the selection the
 // way a list box does; a move the user makes (keys, clicks) is reported with
-// selectionChanged, one set by the program (setCurrentIndex) is not.
+// selectionChanged, one set by the program (setCurrentIndex) is not. Whoever moves them,
+// every setting of the selection and every change of the top item is reported with moved.
 //
 // Items are drawn into a one-item off-screen strip and copied in one piece; a move by one
 // item scrolls the contents by one item and repaints only the items that changed, so the
@@ -59,6 +60,7 @@ public:
 
 signals:
     void selectionChanged();
+    void moved();
     void doubleClicked();
     void gotFocus();
 

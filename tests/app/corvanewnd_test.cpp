@@ -205,7 +205,7 @@ TEST_F(ClientWindowTest, F8SplitsOnTheSameDirectoryAndJoinsToTheActivePane)
     press(Qt::Key_Tab);
     EXPECT_EQ(client->activeDiskWindow, left);
     EXPECT_EQ(right->inactive, 1);
-    EXPECT_EQ(right->savedPath, "t:\\beta");
+    EXPECT_EQ(right->saved.path, "t:\\beta");
 
     press(Qt::Key_F8);
     EXPECT_EQ(client->mode, 1);

@@ -340,8 +340,8 @@ TEST_F(DiskWindowTest, AfterAnotherWindowDeletesTheCurrentDirectoryTheRepaintRet
     press(Qt::Key_Return, "\r");
     ASSERT_TRUE(right.inFileMode());
     right.deactivate();
-    EXPECT_EQ(right.savedPath, "c:\\beta");
-    EXPECT_EQ(right.savedFile, "c:\\beta\\b.txt");
+    EXPECT_EQ(right.saved.path, "c:\\beta");
+    EXPECT_EQ(right.saved.fileName, "b.txt");
 
     // The other window reads the root again after beta went: beta's entries are deleted.
     std::filesystem::remove_all(tree.file("beta"));
@@ -370,7 +370,7 @@ TEST_F(DiskWindowTest, ARebuildFindsTheSavedLineAndFileAndKeepsFileMode)
     press(Qt::Key_Return, "\r");
     press(Qt::Key_Down);
     right.deactivate();
-    ASSERT_EQ(right.savedFile, "c:\\alpha\\b.txt");
+    ASSERT_EQ(right.saved.fileName, "b.txt");
 
     tree.write("alpha/c.txt", "new");
     left.activate();
