@@ -1,6 +1,7 @@
 #include "platform/filecopy.h"
 
 #include "platform/copyfaults.h"
+#include "platform/dirchain.h"
 #include "platform/dirlist.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,6 +69,21 @@ public:
     ~FaultsOff() { setCopyFaults({}); }
 };
 
+// A directory of the test tree opened the way the program opens its directories, with
+// its entries as the copy functions take them.
+class Directory {
+public:
+    explicit Directory(const std::string& hostDirectory) { opened = chain.openRoot(hostDirectory); }
+
+    bool ok() const { return opened == 0; }
+    TentryAt operator[](const std::string& name) const { return {chain.directory(), name}; }
+    DirectoryChain& walk() { return chain; }
+
+private:
+    DirectoryChain chain;
+    int opened = -1;
+};
+
 TEST(FileCopy, KeepsTheBytesThePermissionsTheNanosecondTimesAndTheStoredAttribute)
 {
     TempTree tree;
@@ -77,11 +94,13 @@ TEST(FileCopy, KeepsTheBytesThePermissionsTheNanosecondTimesAndTheStoredAttribut
     ASSERT_TRUE(setTimes(source, 1700000000, 123456789));
     const bool xattrs = setxattr(source.c_str(), kAttributesXattrName, "2", 1, 0) == 0;
 
-    const std::string target = tree.path("to/from.txt");
+    const Directory from(tree.root());
+    const Directory to(tree.path("to"));
     TcopyControl control;
-    const TcopyResult result = copyHostFile(source, target, TcopyTarget::create, &control);
+    const TcopyResult result = copyFileAt(from["from.txt"], to["from.txt"], TcopyTarget::create, &control);
     ASSERT_TRUE(result.ok()) << systemErrorText(result.error);
 
+    const std::string target = tree.path("to/from.txt");
     EXPECT_EQ(contentsOf(target), "contents\n");
     EXPECT_EQ(control.bytesDone.load(), 9u);
     const struct stat copied = lstatOf(target);
@@ -103,14 +122,15 @@ TEST(FileCopy, ReplacesAnExistingTargetAsOneStepAndOtherwiseNeverReplacesOne)
     ASSERT_TRUE(tree.file("new", "new bytes"));
     ASSERT_TRUE(tree.file("old", "old bytes"));
     const std::string target = tree.path("old");
+    const Directory here(tree.root());
 
-    TcopyResult result = copyHostFile(tree.path("new"), target, TcopyTarget::create);
+    TcopyResult result = copyFileAt(here["new"], here["old"], TcopyTarget::create);
     EXPECT_EQ(result.status, TcopyStatus::failed);
     EXPECT_EQ(result.error, EEXIST);
     EXPECT_EQ(contentsOf(target), "old bytes");
 
     const ino_t before = lstatOf(target).st_ino;
-    result = copyHostFile(tree.path("new"), target, TcopyTarget::replace);
+    result = copyFileAt(here["new"], here["old"], TcopyTarget::replace);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(contentsOf(target), "new bytes");
     EXPECT_NE(lstatOf(target).st_ino, before) << "a new file renamed over the old one";
@@ -137,13 +157,13 @@ TEST(FileCopy, EveryWayOfCopyingGivesTheSameBytes)
         {"in the kernel, then by reads and writes",
          {{TcopyStep::reflink, 1, EOPNOTSUPP}, {TcopyStep::copyRange, 2, EINVAL}}},
     };
+    const Directory here(tree.root());
     for (const Way& way : ways) {
         setCopyFaults(way.faults);
-        const std::string target = tree.path("copy");
         TcopyControl control;
-        const TcopyResult result = copyHostFile(tree.path("big"), target, TcopyTarget::replace, &control);
+        const TcopyResult result = copyFileAt(here["big"], here["copy"], TcopyTarget::replace, &control);
         ASSERT_TRUE(result.ok()) << way.name << ": " << systemErrorText(result.error);
-        EXPECT_TRUE(contentsOf(target) == bytes) << way.name;
+        EXPECT_TRUE(contentsOf(tree.path("copy")) == bytes) << way.name;
         EXPECT_EQ(control.bytesDone.load(), bytes.size()) << way.name;
     }
 }
@@ -155,11 +175,13 @@ TEST(FileCopy, WithoutUnnamedFilesANamedTemporaryFileStandsIn)
     ASSERT_TRUE(tree.dir("to"));
     ASSERT_TRUE(tree.file("data", "data"));
     ASSERT_TRUE(tree.file("to/taken", "taken"));
+    const Directory from(tree.root());
+    const Directory to(tree.path("to"));
     // The first file the copy makes is the unnamed one: refused as by a file system that has none.
     setCopyFaults({{TcopyStep::openTemporary, 1, EOPNOTSUPP}});
-    ASSERT_TRUE(copyHostFile(tree.path("data"), tree.path("to/data"), TcopyTarget::create).ok());
+    ASSERT_TRUE(copyFileAt(from["data"], to["data"], TcopyTarget::create).ok());
     setCopyFaults({{TcopyStep::openTemporary, 1, EOPNOTSUPP}});
-    const TcopyResult refused = copyHostFile(tree.path("data"), tree.path("to/taken"), TcopyTarget::create);
+    const TcopyResult refused = copyFileAt(from["data"], to["taken"], TcopyTarget::create);
     EXPECT_EQ(refused.error, EEXIST);
     EXPECT_EQ(contentsOf(tree.path("to/data")), "data");
     EXPECT_EQ(contentsOf(tree.path("to/taken")), "taken");
@@ -174,9 +196,11 @@ TEST(FileCopy, ALinkIsCopiedAndMovedAsTheLinkItself)
     ASSERT_TRUE(tree.link("data", "link"));
     ASSERT_TRUE(tree.link("nowhere", "dangling"));
     ASSERT_TRUE(setTimes(tree.path("link"), 1600000000, 5));
+    const Directory from(tree.root());
+    const Directory to(tree.path("to"));
 
-    ASSERT_TRUE(copyHostFile(tree.path("link"), tree.path("to/link"), TcopyTarget::create).ok());
-    ASSERT_TRUE(moveHostFile(tree.path("dangling"), tree.path("to/dangling"), TcopyTarget::create).ok());
+    ASSERT_TRUE(copyFileAt(from["link"], to["link"], TcopyTarget::create).ok());
+    ASSERT_TRUE(moveFileAt(from["dangling"], to["dangling"], TcopyTarget::create).ok());
 
     EXPECT_EQ(fs::read_symlink(tree.path("to/link")), "data");
     EXPECT_EQ(fs::read_symlink(tree.path("to/dangling")), "nowhere");
@@ -193,16 +217,30 @@ TEST(FileCopy, RefusesWhatIsNotAFileWithoutOpeningIt)
     ASSERT_TRUE(tree.dir("to"));
     ASSERT_TRUE(tree.dir("folder"));
     ASSERT_TRUE(tree.fifo("pipe"));  // opening it for reading would wait for a writer
+    const Directory from(tree.root());
+    const Directory to(tree.path("to"));
     for (const char* name : {"pipe", "folder"}) {
-        EXPECT_EQ(copyHostFile(tree.path(name), tree.path("to/x"), TcopyTarget::create).status,
-                  TcopyStatus::notRegular)
-            << name;
-        EXPECT_EQ(moveHostFile(tree.path(name), tree.path("to/x"), TcopyTarget::create).status,
-                  TcopyStatus::notRegular)
-            << name;
+        EXPECT_EQ(copyFileAt(from[name], to["x"], TcopyTarget::create).status, TcopyStatus::notRegular) << name;
+        EXPECT_EQ(moveFileAt(from[name], to["x"], TcopyTarget::create).status, TcopyStatus::notRegular) << name;
     }
     EXPECT_TRUE(namesIn(tree.path("to")).empty());
     EXPECT_TRUE(fs::is_fifo(tree.path("pipe")));
+}
+
+TEST(FileCopy, TakesOneNameInADirectoryAndNeverAPath)
+{
+    TempTree tree;
+    ASSERT_TRUE(tree.dir("sub"));
+    ASSERT_TRUE(tree.file("sub/data", "data"));
+    const Directory here(tree.root());
+    for (const char* name : {"sub/data", "..", ".", ""}) {
+        EXPECT_EQ(copyFileAt(here[name], here["copy"], TcopyTarget::create).error, EINVAL) << name;
+        EXPECT_EQ(moveFileAt(here[name], here["copy"], TcopyTarget::create).error, EINVAL) << name;
+        EXPECT_EQ(copyFileAt(here["sub"], here[name], TcopyTarget::create).error, EINVAL) << name;
+        EXPECT_EQ(fileFactsAt(here[name]).error, EINVAL) << name;
+    }
+    EXPECT_EQ(copyFileAt({-1, "data"}, here["copy"], TcopyTarget::create).error, EBADF);
+    EXPECT_EQ(namesIn(tree.root()), std::set<std::string>{"sub"});
 }
 
 TEST(FileCopy, AStoppedCopyLeavesNothingBehind)
@@ -215,24 +253,62 @@ TEST(FileCopy, AStoppedCopyLeavesNothingBehind)
     setCopyFaults({{TcopyStep::reflink, 1, EOPNOTSUPP}});
     TcopyControl control;
     control.stop = true;
-    const TcopyResult result =
-        copyHostFile(tree.path("data"), tree.path("to/data"), TcopyTarget::replace, &control);
+    const Directory from(tree.root());
+    const Directory to(tree.path("to"));
+    const TcopyResult result = copyFileAt(from["data"], to["data"], TcopyTarget::replace, &control);
     EXPECT_EQ(result.status, TcopyStatus::cancelled);
     EXPECT_EQ(contentsOf(tree.path("to/data")), "old");
     EXPECT_EQ(namesIn(tree.path("to")), std::set<std::string>{"data"});
 }
 
-TEST(FileCopy, TheSameFileIsKnownHoweverItsPathIsWritten)
+TEST(FileCopy, FactsComeFromOneLookAtTheEntryItself)
 {
     TempTree tree;
     ASSERT_TRUE(tree.dir("sub"));
-    ASSERT_TRUE(tree.file("file", "x"));
+    ASSERT_TRUE(tree.file("file", "12345"));
+    ASSERT_TRUE(tree.file(".hidden", "x"));
+    ASSERT_EQ(chmod(tree.path("file").c_str(), 0444), 0);
+    ASSERT_TRUE(setTimes(tree.path("file"), 1700000000, 0));
     ASSERT_EQ(link(tree.path("file").c_str(), tree.path("hard").c_str()), 0);
     ASSERT_TRUE(tree.link("file", "soft"));
-    EXPECT_TRUE(isSameHostFile(tree.path("file"), tree.path("sub/../file")));
-    EXPECT_TRUE(isSameHostFile(tree.path("file"), tree.path("hard")));
-    EXPECT_FALSE(isSameHostFile(tree.path("file"), tree.path("soft"))) << "a link is a file of its own";
-    EXPECT_FALSE(isSameHostFile(tree.path("file"), tree.path("missing")));
+    const Directory here(tree.root());
+    const Directory again(tree.path("sub/.."));
+
+    const ThostFileFacts file = fileFactsAt(here["file"]);
+    ASSERT_TRUE(file.exists());
+    EXPECT_TRUE(file.copyable);
+    EXPECT_EQ(file.size, 5u);
+    EXPECT_EQ(file.mode, 0444u);
+    EXPECT_EQ(file.writeTime, fileTimeFromTimespec({1700000000, 0}));
+    EXPECT_EQ(file.attributes & (kAttributeReadOnly | kAttributeHidden), kAttributeReadOnly);
+    EXPECT_EQ(fileFactsAt(here[".hidden"]).attributes & kAttributeHidden, kAttributeHidden);
+    EXPECT_FALSE(fileFactsAt(here["sub"]).copyable);
+
+    EXPECT_TRUE(file.isSameFileAs(fileFactsAt(again["file"])));
+    EXPECT_TRUE(file.isSameFileAs(fileFactsAt(here["hard"])));
+    EXPECT_FALSE(file.isSameFileAs(fileFactsAt(here["soft"]))) << "a link is a file of its own";
+    EXPECT_TRUE(fileFactsAt(here["soft"]).copyable);
+    const ThostFileFacts missing = fileFactsAt(here["missing"]);
+    EXPECT_EQ(missing.error, ENOENT);
+    EXPECT_FALSE(file.isSameFileAs(missing));
+}
+
+TEST(FileCopy, ClearsAndRestoresTheReadOnlyBitOfTheEntryItselfNeverThroughALink)
+{
+    TempTree tree;
+    ASSERT_TRUE(tree.file("file", "x"));
+    ASSERT_EQ(chmod(tree.path("file").c_str(), 0444), 0);
+    ASSERT_TRUE(tree.link("file", "link"));
+    const Directory here(tree.root());
+    const ThostFileFacts facts = fileFactsAt(here["file"]);
+
+    ASSERT_TRUE(clearReadOnlyAt(here["file"], facts.mode));
+    EXPECT_EQ(lstatOf(tree.path("file")).st_mode & 07777, 0644u);
+    ASSERT_TRUE(restorePermissionsAt(here["file"], facts.mode));
+    EXPECT_EQ(lstatOf(tree.path("file")).st_mode & 07777, 0444u);
+
+    EXPECT_FALSE(clearReadOnlyAt(here["link"], fileFactsAt(here["link"]).mode));
+    EXPECT_EQ(lstatOf(tree.path("file")).st_mode & 07777, 0444u) << "the file the link leads to";
 }
 
 TEST(FileCopy, AMoveOnOneFileSystemIsOneRename)
@@ -242,12 +318,14 @@ TEST(FileCopy, AMoveOnOneFileSystemIsOneRename)
     ASSERT_TRUE(tree.file("data", "data"));
     ASSERT_TRUE(tree.file("to/taken", "taken"));
     const ino_t inode = lstatOf(tree.path("data")).st_ino;
+    const Directory from(tree.root());
+    const Directory to(tree.path("to"));
 
-    TcopyResult result = moveHostFile(tree.path("data"), tree.path("to/taken"), TcopyTarget::create);
+    TcopyResult result = moveFileAt(from["data"], to["taken"], TcopyTarget::create);
     EXPECT_EQ(result.error, EEXIST);
     EXPECT_EQ(contentsOf(tree.path("to/taken")), "taken");
 
-    result = moveHostFile(tree.path("data"), tree.path("to/data"), TcopyTarget::create);
+    result = moveFileAt(from["data"], to["data"], TcopyTarget::create);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(lstatOf(tree.path("to/data")).st_ino, inode);
     EXPECT_FALSE(fs::exists(tree.path("data")));
@@ -271,13 +349,41 @@ TEST(FileCopy, AMoveAcrossFileSystemsCopiesThenRemovesTheSource)
     if (lstatOf(other).st_dev == lstatOf(tree.root()).st_dev)
         GTEST_SKIP() << "/dev/shm is on the same file system";
 
-    const TcopyResult result = moveHostFile(tree.path("data"), other + "/data", TcopyTarget::create);
+    const Directory from(tree.root());
+    const Directory to(other);
+    const TcopyResult result = moveFileAt(from["data"], to["data"], TcopyTarget::create);
     ASSERT_TRUE(result.ok()) << systemErrorText(result.error);
     EXPECT_EQ(contentsOf(other + "/data"), "moved bytes");
     EXPECT_EQ(lstatOf(other + "/data").st_mode & 07777, 0600u);
     EXPECT_EQ(lstatOf(other + "/data").st_mtim.tv_nsec, 42);
     EXPECT_FALSE(fs::exists(tree.path("data")));
     EXPECT_EQ(namesIn(other), std::set<std::string>{"data"});
+}
+
+// A branch is opened, then one of its directories is replaced by a link to a directory
+// elsewhere that holds files of the same names: the work stays on the directories opened.
+TEST(FileCopy, StaysOnTheDirectoriesItWasGivenWhenALinkTakesTheirPlace)
+{
+    TempTree tree;
+    ASSERT_TRUE(tree.dir("branch") && tree.file("branch/f", "tagged") && tree.dir("to") && tree.dir("away"));
+    ASSERT_TRUE(tree.dir("decoy") && tree.file("decoy/f", "outside the tree") && tree.dir("decoyTarget"));
+    Directory root(tree.root());
+    ASSERT_EQ(root.walk().enter("branch"), 0);
+    const TentryAt source = root["f"];
+    Directory target(tree.root());
+    ASSERT_EQ(target.walk().enter("to"), 0);
+
+    ASSERT_EQ(std::rename(tree.path("branch").c_str(), tree.path("away/branch").c_str()), 0);
+    ASSERT_EQ(std::rename(tree.path("to").c_str(), tree.path("away/to").c_str()), 0);
+    ASSERT_TRUE(tree.link("decoy", "branch") && tree.link("decoyTarget", "to"));
+
+    ASSERT_TRUE(copyFileAt(source, target["copied"], TcopyTarget::create).ok());
+    ASSERT_TRUE(moveFileAt(source, target["moved"], TcopyTarget::create).ok());
+    EXPECT_EQ(contentsOf(tree.path("away/to/copied")), "tagged");
+    EXPECT_EQ(contentsOf(tree.path("away/to/moved")), "tagged");
+    EXPECT_FALSE(fs::exists(tree.path("away/branch/f")));
+    EXPECT_EQ(contentsOf(tree.path("decoy/f")), "outside the tree");
+    EXPECT_TRUE(namesIn(tree.path("decoyTarget")).empty());
 }
 
 }  // namespace
