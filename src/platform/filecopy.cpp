@@ -12,6 +12,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -192,10 +193,11 @@ std::vector<char>& copyBuffer()
     return buffer;
 }
 
-TcopyResult writeAll(int fd, const char* data, std::size_t size)
+TcopyResult writeAll(int fd, const char* data, std::size_t size, off_t offset)
 {
     while (size > 0) {
-        const ssize_t written = stepCall(TcopyStep::write, [&] { return ::write(fd, data, size); });
+        const ssize_t written =
+            stepCall(TcopyStep::write, [&] { return ::pwrite(fd, data, size, offset); });
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0)
@@ -204,69 +206,107 @@ TcopyResult writeAll(int fd, const char* data, std::size_t size)
             return failure(TcopyStep::write, ENOSPC);
         data += written;
         size -= static_cast<std::size_t>(written);
+        offset += written;
     }
     return success();
 }
 
-// Reads and writes from the descriptors' positions to the end of the source.
-TcopyResult copyByBuffer(int source, int target, TcopyControl* control)
+// Reads up to `length` bytes of the source at `offset` and writes them at the same offset
+// of the target: the bytes moved (0 where the source ends), or -1 with `result` set.
+ssize_t copyBlockByBuffer(int source, int target, off_t offset, std::size_t length, TcopyResult& result)
 {
     std::vector<char>& buffer = copyBuffer();
+    const std::size_t want = std::min(length, buffer.size());
+    ssize_t got = -1;
+    do {
+        got = stepCall(TcopyStep::read, [&] { return ::pread(source, buffer.data(), want, offset); });
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        result = failure(TcopyStep::read, errno);
+        return -1;
+    }
+    result = writeAll(target, buffer.data(), static_cast<std::size_t>(got), offset);
+    return result.ok() ? got : -1;
+}
+
+ssize_t copyBlockInKernel(int source, int target, off_t offset, std::size_t length)
+{
+    ssize_t moved = -1;
+    do {
+        loff_t in = offset;
+        loff_t out = offset;
+        moved = stepCall(TcopyStep::copyRange,
+                         [&] { return copy_file_range(source, &in, target, &out, length, 0); });
+    } while (moved < 0 && errno == EINTR);
+    return moved;
+}
+
+TcopyResult changedWhileCopied(TcopyStep step) { return {TcopyStatus::sourceChanged, step, 0}; }
+
+// The bytes of the source from `from` up to `to` at the same offsets of the target: in the
+// kernel while it can, else by reads and writes. A source that ends before `to` changed
+// while it was copied.
+TcopyResult copySpan(int source, int target, off_t from, off_t to, TcopyControl* control)
+{
+    bool inKernel = true;
+    while (from < to) {
+        if (stopRequested(control))
+            return {TcopyStatus::cancelled, TcopyStep::read, ECANCELED};
+        const auto left = static_cast<std::uint64_t>(to - from);
+        ssize_t moved = -1;
+        if (inKernel) {
+            moved = copyBlockInKernel(source, target, from, std::min<std::uint64_t>(left, kKernelBlock));
+            if (moved < 0 && !cannotCopyInKernelHere(errno))
+                return failure(TcopyStep::copyRange, errno);
+            // Not to be had here, or it found no more bytes: reads go on from here and
+            // find out where the source ends.
+            if (moved <= 0) {
+                inKernel = false;
+                continue;
+            }
+        } else {
+            TcopyResult result;
+            moved = copyBlockByBuffer(source, target, from, std::min<std::uint64_t>(left, kBufferBlock), result);
+            if (moved < 0)
+                return result;
+            if (moved == 0)
+                return changedWhileCopied(TcopyStep::read);
+        }
+        from += moved;
+        addBytes(control, static_cast<std::uint64_t>(moved));
+    }
+    return success();
+}
+
+// Everything the source holds from `from` on, by reads and writes: for a file whose size
+// says nothing of its contents (those of /proc report none).
+TcopyResult copyToTheEnd(int source, int target, off_t from, TcopyControl* control)
+{
     for (;;) {
         if (stopRequested(control))
             return {TcopyStatus::cancelled, TcopyStep::read, ECANCELED};
-        const ssize_t got =
-            stepCall(TcopyStep::read, [&] { return ::read(source, buffer.data(), buffer.size()); });
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return failure(TcopyStep::read, errno);
-        if (got == 0)
-            return success();
-        const TcopyResult written = writeAll(target, buffer.data(), static_cast<std::size_t>(got));
-        if (!written.ok())
-            return written;
-        addBytes(control, static_cast<std::uint64_t>(got));
+        TcopyResult result;
+        const ssize_t moved = copyBlockByBuffer(source, target, from, kBufferBlock, result);
+        if (moved <= 0)
+            return moved < 0 ? result : success();
+        from += moved;
+        addBytes(control, static_cast<std::uint64_t>(moved));
     }
 }
 
-// The bytes of the source into the (empty) target: cloned where the file system can,
-// else copied in the kernel, else read and written.
-TcopyResult copyContents(int source, int target, std::uint64_t size, TcopyControl* control)
+// The bytes the source had when it was opened into the (empty) target: cloned where the
+// file system can, else copied in the kernel, else read and written.
+TcopyResult copyContents(int source, int target, const struct stat& status, TcopyControl* control)
 {
-    if (size > 0) {
-        if (stepCall(TcopyStep::reflink, [&] { return ioctl(target, FICLONE, source); }) == 0) {
-            addBytes(control, size);
-            return success();
-        }
-        if (!cannotCloneHere(errno))
-            return failure(TcopyStep::reflink, errno);
+    if (status.st_size == 0)
+        return copyToTheEnd(source, target, 0, control);
+    if (stepCall(TcopyStep::reflink, [&] { return ioctl(target, FICLONE, source); }) == 0) {
+        addBytes(control, static_cast<std::uint64_t>(status.st_size));
+        return success();
     }
-    std::uint64_t copied = 0;
-    for (;;) {
-        if (stopRequested(control))
-            return {TcopyStatus::cancelled, TcopyStep::copyRange, ECANCELED};
-        const ssize_t moved = stepCall(TcopyStep::copyRange, [&] {
-            return copy_file_range(source, nullptr, target, nullptr, kKernelBlock, 0);
-        });
-        if (moved > 0) {
-            copied += static_cast<std::uint64_t>(moved);
-            addBytes(control, static_cast<std::uint64_t>(moved));
-            // The size the file had when it was opened: a copy of what was there then.
-            if (size > 0 && copied >= size)
-                return success();
-            continue;
-        }
-        if (moved == 0 && copied >= size)
-            return success();
-        if (moved < 0 && errno == EINTR)
-            continue;
-        if (moved < 0 && !cannotCopyInKernelHere(errno))
-            return failure(TcopyStep::copyRange, errno);
-        // Not to be had here, or it stopped short of the size: reads and writes go on
-        // from where it stopped and find the true end.
-        return copyByBuffer(source, target, control);
-    }
+    if (!cannotCloneHere(errno))
+        return failure(TcopyStep::reflink, errno);
+    return copySpan(source, target, 0, status.st_size, control);
 }
 
 // The program's stored attribute of the source, onto the target. A target file system
@@ -292,7 +332,7 @@ TcopyResult copyStoredAttribute(int source, int target)
 // target, flushed to the disk when asked.
 TcopyResult fillTarget(int input, const struct stat& status, int output, bool flush, TcopyControl* control)
 {
-    TcopyResult result = copyContents(input, output, static_cast<std::uint64_t>(status.st_size), control);
+    TcopyResult result = copyContents(input, output, status, control);
     if (!result.ok())
         return result;
     if (stepCall(TcopyStep::setPermissions, [&] { return fchmod(output, status.st_mode & 0777); }) != 0)
@@ -322,39 +362,6 @@ int linkUnnamed(int fd, int dir, const std::string& name)
         descriptorLinksRefused.store(true, std::memory_order_relaxed);
     }
     return linkat(AT_FDCWD, descriptorPath(fd).c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW);
-}
-
-// A new target is first an unnamed file of the target's directory (O_TMPFILE), given its
-// name by a link once it is complete: nothing is ever left behind, and the directory sees
-// one new entry instead of a temporary one, a rename and a removal, which makes copying
-// many small files several times cheaper. -1 when the file system makes no unnamed files:
-// the caller takes a named one.
-int copyToUnnamed(int input, const struct stat& status, const TentryAt& target, bool flush,
-                  TcopyControl* control, TcopyResult& result)
-{
-    const int dir = target.directory;
-    Tdescriptor output(stepCall(TcopyStep::openTemporary, [&] {
-        return openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
-    }));
-    if (!output.isOpen()) {
-        if (errno == EOPNOTSUPP || errno == EISDIR)
-            return -1;
-        result = failure(TcopyStep::openTemporary, errno);
-        return 0;
-    }
-    result = fillTarget(input, status, output.get(), flush, control);
-    if (!result.ok())
-        return 0;  // closing the file frees it
-    if (stepCall(TcopyStep::rename, [&] { return linkUnnamed(output.get(), dir, target.name); }) != 0) {
-        result = failure(TcopyStep::rename, errno);
-        return 0;
-    }
-    if (output.close() != 0) {
-        // The last writes failed after all: the name goes again.
-        result = failure(TcopyStep::write, errno);
-        unlinkat(dir, target.name.c_str(), 0);
-    }
-    return 0;
 }
 
 // A source examined before anything reads it: what it is, through a descriptor that
@@ -400,14 +407,138 @@ TcopyResult openSource(const TentryAt& source, TopenedSource& out)
     return success();
 }
 
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// A move across file systems removes its source only when it is still the file that was
+// copied: its name leads to the file that was opened, and that file has the size, the
+// last-write and the status-change time it had then (writing, truncating, setting its
+// times back, linking or renaming it all change the last). One look at the name tells it
+// all, since it reaches the file itself. A source that is gone has nothing left to
+// remove: the move is done.
+class TsourceWatch {
+public:
+    enum class Tstate { unchanged, gone, changed, unknown };
+
+    TsourceWatch(const TentryAt& source, const struct stat& copied) : source(source), copied(copied) {}
+
+    Tstate look()
+    {
+        struct stat now {};
+        if (fstatat(source.directory, source.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+            lookError = errno;
+            return lookError == ENOENT ? Tstate::gone : Tstate::unknown;
+        }
+        const bool same = now.st_dev == copied.st_dev && now.st_ino == copied.st_ino &&
+                          now.st_size == copied.st_size && sameTime(now.st_mtim, copied.st_mtim) &&
+                          sameTime(now.st_ctim, copied.st_ctim);
+        return same ? Tstate::unchanged : Tstate::changed;
+    }
+
+    // Once the copy is written, before it takes the target's place: a source that changed
+    // meanwhile leaves the target as it was. `written` is the copy's status.
+    TcopyResult beforePlacing(const struct stat& written)
+    {
+        copy = {static_cast<std::uint64_t>(written.st_dev), static_cast<std::uint64_t>(written.st_ino)};
+        const Tstate state = look();
+        if (state == Tstate::changed)
+            return changedWhileCopied(TcopyStep::rename);
+        goneBeforePlacing = state == Tstate::gone;
+        return success();
+    }
+
+    // Removes the source once the copy has its place, unless it changed.
+    TcopyResult removeSource(const TentryAt& target)
+    {
+        if (goneBeforePlacing)
+            return success();
+        switch (look()) {
+        case Tstate::gone:
+            return success();
+        case Tstate::unknown:
+            return {TcopyStatus::sourceKept, TcopyStep::unlink, lookError};
+        case Tstate::changed:
+            removeCopy(target);
+            return changedWhileCopied(TcopyStep::unlink);
+        case Tstate::unchanged:
+            break;
+        }
+        if (stepCall(TcopyStep::unlink, [&] { return unlinkat(source.directory, source.name.c_str(), 0); }) != 0 &&
+            errno != ENOENT)
+            return {TcopyStatus::sourceKept, TcopyStep::unlink, errno};
+        return success();
+    }
+
+private:
+    // The target's name goes only while it still leads to the copy.
+    void removeCopy(const TentryAt& target) const
+    {
+        struct stat now {};
+        if (fstatat(target.directory, target.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            FileIdentity{static_cast<std::uint64_t>(now.st_dev), static_cast<std::uint64_t>(now.st_ino)} == copy)
+            unlinkat(target.directory, target.name.c_str(), 0);
+    }
+
+    const TentryAt& source;
+    struct stat copied;
+    FileIdentity copy;
+    bool goneBeforePlacing = false;
+    int lookError = 0;
+};
+
+// The copy's bytes and the rest written, a moved source still the file copied.
+TcopyResult writeCopy(int input, const struct stat& status, int output, bool flush, TsourceWatch* watch,
+                      TcopyControl* control)
+{
+    const TcopyResult result = fillTarget(input, status, output, flush, control);
+    if (!result.ok() || watch == nullptr)
+        return result;
+    struct stat written {};
+    if (fstat(output, &written) != 0)
+        return failure(TcopyStep::write, errno);
+    return watch->beforePlacing(written);
+}
+
+// A new target is first an unnamed file of the target's directory (O_TMPFILE), given its
+// name by a link once it is complete: nothing is ever left behind, and the directory sees
+// one new entry instead of a temporary one, a rename and a removal, which makes copying
+// many small files several times cheaper. -1 when the file system makes no unnamed files:
+// the caller takes a named one.
+int copyToUnnamed(int input, const struct stat& status, const TentryAt& target, bool flush,
+                  TsourceWatch* watch, TcopyControl* control, TcopyResult& result)
+{
+    const int dir = target.directory;
+    Tdescriptor output(stepCall(TcopyStep::openTemporary, [&] {
+        return openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+    }));
+    if (!output.isOpen()) {
+        if (errno == EOPNOTSUPP || errno == EISDIR)
+            return -1;
+        result = failure(TcopyStep::openTemporary, errno);
+        return 0;
+    }
+    result = writeCopy(input, status, output.get(), flush, watch, control);
+    if (!result.ok())
+        return 0;  // closing the file frees it
+    if (stepCall(TcopyStep::rename, [&] { return linkUnnamed(output.get(), dir, target.name); }) != 0) {
+        result = failure(TcopyStep::rename, errno);
+        return 0;
+    }
+    if (output.close() != 0) {
+        // The last writes failed after all: the name goes again.
+        result = failure(TcopyStep::write, errno);
+        unlinkat(dir, target.name.c_str(), 0);
+    }
+    return 0;
+}
+
 TcopyResult copyRegular(const TopenedSource& source, const TentryAt& target, TcopyTarget mode,
-                        bool forMove, TcopyControl* control)
+                        TsourceWatch* watch, TcopyControl* control)
 {
     const int input = source.contents.get();
-    const bool flush = forMove || mode == TcopyTarget::replace;
+    const bool flush = watch != nullptr || mode == TcopyTarget::replace;
     if (mode == TcopyTarget::create && procMounted()) {
         TcopyResult result;
-        if (copyToUnnamed(input, source.status, target, flush, control, result) == 0)
+        if (copyToUnnamed(input, source.status, target, flush, watch, control, result) == 0)
             return result;
     }
 
@@ -418,7 +549,7 @@ TcopyResult copyRegular(const TopenedSource& source, const TentryAt& target, Tco
     }));
     if (!temporary.file.isOpen())
         return failure(TcopyStep::openTemporary, errno);
-    const TcopyResult result = fillTarget(input, source.status, temporary.file.get(), flush, control);
+    const TcopyResult result = writeCopy(input, source.status, temporary.file.get(), flush, watch, control);
     if (!result.ok())
         return result;
     if (temporary.file.close() != 0)
@@ -426,7 +557,7 @@ TcopyResult copyRegular(const TopenedSource& source, const TentryAt& target, Tco
     return temporary.renameOverTarget(target.name, mode);
 }
 
-TcopyResult copyLink(const TopenedSource& source, const TentryAt& target, TcopyTarget mode)
+TcopyResult copyLink(const TopenedSource& source, const TentryAt& target, TcopyTarget mode, TsourceWatch* watch)
 {
     const struct stat& known = source.status;
     std::string text(static_cast<std::size_t>(known.st_size > 0 ? known.st_size : 64) + 1, '\0');
@@ -444,29 +575,33 @@ TcopyResult copyLink(const TopenedSource& source, const TentryAt& target, TcopyT
     Ttemporary temporary(dir);
     if (temporary.create([&](const std::string& name) { return symlinkat(text.c_str(), dir, name.c_str()); }) < 0)
         return failure(TcopyStep::openTemporary, errno);
+    const char* made = temporary.entryName().c_str();
     const timespec times[2] = {known.st_atim, known.st_mtim};
-    if (stepCall(TcopyStep::setTimes, [&] {
-            return utimensat(dir, temporary.entryName().c_str(), times, AT_SYMLINK_NOFOLLOW);
-        }) != 0)
+    if (stepCall(TcopyStep::setTimes, [&] { return utimensat(dir, made, times, AT_SYMLINK_NOFOLLOW); }) != 0)
         return failure(TcopyStep::setTimes, errno);
+    if (watch != nullptr) {
+        struct stat written {};
+        if (fstatat(dir, made, &written, AT_SYMLINK_NOFOLLOW) != 0)
+            return failure(TcopyStep::openTemporary, errno);
+        const TcopyResult unchanged = watch->beforePlacing(written);
+        if (!unchanged.ok())
+            return unchanged;
+    }
     return temporary.renameOverTarget(target.name, mode);
 }
 
-TcopyResult copyEntry(const TentryAt& source, const TentryAt& target, TcopyTarget mode, bool forMove,
-                      TcopyControl* control)
+TcopyResult copyOpened(const TopenedSource& source, const TentryAt& target, TcopyTarget mode, TsourceWatch* watch,
+                       TcopyControl* control)
+{
+    return source.isLink() ? copyLink(source, target, mode, watch)
+                           : copyRegular(source, target, mode, watch, control);
+}
+
+TcopyResult copyEntry(const TentryAt& source, const TentryAt& target, TcopyTarget mode, TcopyControl* control)
 {
     TopenedSource opened;
-    TcopyResult result = openSource(source, opened);
-    if (!result.ok())
-        return result;
-    result = opened.isLink() ? copyLink(opened, target, mode) : copyRegular(opened, target, mode, forMove, control);
-    // The copy's entry on the disk before the source goes. A directory opened only for
-    // passing through cannot be flushed.
-    if (result.ok() && forMove &&
-        stepCall(TcopyStep::flush, [&] { return fsync(target.directory); }) != 0 && errno != EBADF &&
-        errno != EINVAL)
-        return {TcopyStatus::sourceKept, TcopyStep::flush, errno};
-    return result;
+    const TcopyResult result = openSource(source, opened);
+    return result.ok() ? copyOpened(opened, target, mode, nullptr, control) : result;
 }
 
 // A move on one file system: one rename. -1 with errno EXDEV when the two lie on two.
@@ -487,6 +622,24 @@ int renameEntry(const TentryAt& source, const TentryAt& target, TcopyTarget mode
     return renameat(source.directory, source.name.c_str(), target.directory, target.name.c_str());
 }
 
+// The copy, flushed with its directory entry, then the removal of the source.
+TcopyResult moveAcross(const TentryAt& source, const TentryAt& target, TcopyTarget mode, TcopyControl* control)
+{
+    TopenedSource opened;
+    TcopyResult result = openSource(source, opened);
+    if (!result.ok())
+        return result;
+    TsourceWatch watch(source, opened.status);
+    result = copyOpened(opened, target, mode, &watch, control);
+    if (!result.ok())
+        return result;
+    // A directory opened only for passing through cannot be flushed.
+    if (stepCall(TcopyStep::flush, [&] { return fsync(target.directory); }) != 0 && errno != EBADF &&
+        errno != EINVAL)
+        return {TcopyStatus::sourceKept, TcopyStep::flush, errno};
+    return watch.removeSource(target);
+}
+
 TcopyResult moveEntry(const TentryAt& source, const TentryAt& target, TcopyTarget mode, TcopyControl* control)
 {
     struct stat known {};
@@ -500,13 +653,7 @@ TcopyResult moveEntry(const TentryAt& source, const TentryAt& target, TcopyTarge
     }
     if (errno != EXDEV)
         return failure(TcopyStep::rename, errno);
-
-    TcopyResult copied = copyEntry(source, target, mode, true, control);
-    if (!copied.ok())
-        return copied;
-    if (stepCall(TcopyStep::unlink, [&] { return unlinkat(source.directory, source.name.c_str(), 0); }) != 0)
-        return {TcopyStatus::sourceKept, TcopyStep::unlink, errno};
-    return copied;
+    return moveAcross(source, target, mode, control);
 }
 
 FileKind kindOf(mode_t mode)
@@ -607,7 +754,7 @@ TcopyResult copyFileAt(const TentryAt& source, const TentryAt& target, TcopyTarg
         return failure(TcopyStep::openSource, error);
     if (const int error = entryError(target))
         return failure(TcopyStep::openTemporary, error);
-    return copyEntry(source, target, mode, false, control);
+    return copyEntry(source, target, mode, control);
 }
 
 TcopyResult moveFileAt(const TentryAt& source, const TentryAt& target, TcopyTarget mode, TcopyControl* control)
@@ -652,7 +799,7 @@ TcopyResult copyHostFile(const std::string& source, const std::string& target, T
     const ThostEntry to(target);
     if (to.error() != 0)
         return failure(TcopyStep::openTemporary, to.error());
-    return copyEntry(sourceAt(from), to.entry(), mode, false, control);
+    return copyEntry(sourceAt(from), to.entry(), mode, control);
 }
 
 TcopyResult moveHostFile(const std::string& source, const std::string& target, TcopyTarget mode,

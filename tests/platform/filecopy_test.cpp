@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -384,6 +385,137 @@ TEST(FileCopy, StaysOnTheDirectoriesItWasGivenWhenALinkTakesTheirPlace)
     EXPECT_FALSE(fs::exists(tree.path("away/branch/f")));
     EXPECT_EQ(contentsOf(tree.path("decoy/f")), "outside the tree");
     EXPECT_TRUE(namesIn(tree.path("decoyTarget")).empty());
+}
+
+// A move that has to copy: its rename is refused as between two file systems.
+const TcopyFault kAcrossFileSystems{TcopyStep::rename, 1, EXDEV};
+// Without cloning and the in-kernel copy the bytes go in reads of 1 MiB, between which
+// the seam can step in.
+const TcopyFault kNoCloning{TcopyStep::reflink, 1, EOPNOTSUPP};
+const TcopyFault kNoKernelCopy{TcopyStep::copyRange, 1, EXDEV};
+
+bool rewriteInPlace(const std::string& path, const std::string& bytes)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    return close(fd) == 0 && written;
+}
+
+// Another program changes the source while a move copies it from one file system to
+// another: the source stays with what it now holds, the copy goes, and a target that was
+// there stays as it was.
+TEST(FileMove, KeepsASourceThatChangedWhileItWasCopied)
+{
+    FaultsOff faultsOff;
+    const std::string original = patterned(3u << 20);
+    struct Change {
+        const char* name;
+        TcopyStep step;
+        int call;
+        std::function<void(const TempTree& tree)> make;
+        std::string left;  // what the source holds afterwards
+        bool replacing;    // also tried over an existing target
+    };
+    const Change changes[] = {
+        {"rewritten in place", TcopyStep::read, 2,
+         [](const TempTree& tree) { ASSERT_TRUE(rewriteInPlace(tree.path("data"), "NEW!")); },
+         "NEW!" + original.substr(4), true},
+        {"cut short", TcopyStep::read, 2,
+         [](const TempTree& tree) { ASSERT_EQ(truncate(tree.path("data").c_str(), 1 << 20), 0); },
+         original.substr(0, 1 << 20), true},
+        {"saved anew under its name", TcopyStep::read, 2,
+         [](const TempTree& tree) {
+             ASSERT_TRUE(tree.file("fresh", "fresh contents"));
+             ASSERT_EQ(std::rename(tree.path("fresh").c_str(), tree.path("data").c_str()), 0);
+         },
+         "fresh contents", true},
+        // The second flush is the target's directory, once the copy has its name. An
+        // existing target is already replaced then, so it is tried without one.
+        {"rewritten as the copy takes its place", TcopyStep::flush, 2,
+         [](const TempTree& tree) { ASSERT_TRUE(rewriteInPlace(tree.path("data"), "LATE")); },
+         "LATE" + original.substr(4), false},
+    };
+    for (const Change& change : changes) {
+        for (const TcopyTarget mode : {TcopyTarget::create, TcopyTarget::replace}) {
+            if (mode == TcopyTarget::replace && !change.replacing)
+                continue;
+            const bool replacing = mode == TcopyTarget::replace;
+            SCOPED_TRACE(std::string(change.name) + (replacing ? ", replacing" : ""));
+            TempTree tree;
+            ASSERT_TRUE(tree.dir("to") && tree.file("data", original));
+            // Times of the past, so that a change now shows whatever the clock's grain.
+            ASSERT_TRUE(setTimes(tree.path("data"), 1500000000, 0));
+            if (replacing) {
+                ASSERT_TRUE(tree.file("to/data", "old target"));
+            }
+            const Directory from(tree.root());
+            const Directory to(tree.path("to"));
+            setCopyFaults({kAcrossFileSystems, kNoCloning, kNoKernelCopy,
+                           {change.step, change.call, 0, [&] { change.make(tree); }}});
+            const TcopyResult result = moveFileAt(from["data"], to["data"], mode);
+            setCopyFaults({});
+            EXPECT_EQ(result.status, TcopyStatus::sourceChanged);
+            EXPECT_TRUE(contentsOf(tree.path("data")) == change.left);
+            if (replacing) {
+                EXPECT_TRUE(contentsOf(tree.path("to/data")) == "old target");
+                EXPECT_EQ(namesIn(tree.path("to")), std::set<std::string>{"data"});
+            } else {
+                EXPECT_TRUE(namesIn(tree.path("to")).empty());
+            }
+        }
+    }
+}
+
+// The source ends before the size it had when the copy began: that copy is no copy.
+TEST(FileCopy, FailsWhenTheSourceEndsBeforeItsSize)
+{
+    FaultsOff faultsOff;
+    struct Way {
+        const char* name;
+        std::vector<TcopyFault> faults;
+        TcopyStep cutAt;  // the second call of it
+    };
+    const Way ways[] = {
+        {"in the kernel", {kNoCloning}, TcopyStep::copyRange},
+        {"by reads and writes", {kNoCloning, kNoKernelCopy}, TcopyStep::read},
+    };
+    for (const Way& way : ways) {
+        TempTree tree;
+        ASSERT_TRUE(tree.file("data", patterned(17u << 20)));
+        const Directory here(tree.root());
+        std::vector<TcopyFault> faults = way.faults;
+        faults.push_back({way.cutAt, 2, 0, [&] { ASSERT_EQ(truncate(tree.path("data").c_str(), 1000), 0); }});
+        setCopyFaults(faults);
+        const TcopyResult result = copyFileAt(here["data"], here["copy"], TcopyTarget::create);
+        EXPECT_EQ(result.status, TcopyStatus::sourceChanged) << way.name;
+        EXPECT_EQ(namesIn(tree.root()), std::set<std::string>{"data"}) << way.name;
+    }
+}
+
+// Another program removes the source once it has been copied: the move is done.
+TEST(FileMove, ASourceGoneAfterItWasCopiedIsAFinishedMove)
+{
+    FaultsOff faultsOff;
+    struct Moment {
+        const char* name;
+        TcopyStep step;
+    };
+    const Moment moments[] = {
+        {"before the copy takes its place", TcopyStep::flush},
+        {"just before the move removes it", TcopyStep::unlink},
+    };
+    for (const Moment& moment : moments) {
+        TempTree tree;
+        ASSERT_TRUE(tree.dir("to") && tree.file("data", "moved bytes"));
+        const Directory from(tree.root());
+        const Directory to(tree.path("to"));
+        setCopyFaults({kAcrossFileSystems,
+                       {moment.step, 1, 0, [&] { ASSERT_EQ(unlink(tree.path("data").c_str()), 0); }}});
+        const TcopyResult result = moveFileAt(from["data"], to["data"], TcopyTarget::create);
+        EXPECT_EQ(result.status, TcopyStatus::done) << moment.name << ": " << systemErrorText(result.error);
+        EXPECT_TRUE(contentsOf(tree.path("to/data")) == "moved bytes") << moment.name;
+        EXPECT_EQ(namesIn(tree.path("to")), std::set<std::string>{"data"}) << moment.name;
+    }
 }
 
 }  // namespace
