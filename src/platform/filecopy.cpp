@@ -498,17 +498,45 @@ TcopyResult writeCopy(int input, const struct stat& status, int output, bool flu
     return watch->beforePlacing(written);
 }
 
-// A new target is first an unnamed file of the target's directory (O_TMPFILE), given its
-// name by a link once it is complete: nothing is ever left behind, and the directory sees
-// one new entry instead of a temporary one, a rename and a removal, which makes copying
-// many small files several times cheaper. -1 when the file system makes no unnamed files:
-// the caller takes a named one.
-int copyToUnnamed(int input, const struct stat& status, const TentryAt& target, bool flush,
-                  TsourceWatch* watch, TcopyControl* control, TcopyResult& result)
+// The complete unnamed file under the target's name, where none is there yet.
+TcopyResult linkAsTarget(Tdescriptor& output, const TentryAt& target)
 {
     const int dir = target.directory;
+    if (stepCall(TcopyStep::rename, [&] { return linkUnnamed(output.get(), dir, target.name); }) != 0)
+        return failure(TcopyStep::rename, errno);
+    if (output.close() != 0) {
+        // The last writes failed after all: the name goes again.
+        const int error = errno;
+        unlinkat(dir, target.name.c_str(), 0);
+        return failure(TcopyStep::write, error);
+    }
+    return success();
+}
+
+// The complete unnamed file in the target's place: no link replaces a name, so it is
+// linked under a temporary name first and that is renamed over the target at once.
+TcopyResult linkOverTarget(Tdescriptor& output, const TentryAt& target)
+{
+    const int dir = target.directory;
+    Ttemporary temporary(dir);
+    if (temporary.create([&](const std::string& name) { return linkUnnamed(output.get(), dir, name); }) < 0)
+        return failure(TcopyStep::openTemporary, errno);
+    if (output.close() != 0)
+        return failure(TcopyStep::write, errno);
+    return temporary.renameOverTarget(target.name, TcopyTarget::replace);
+}
+
+// A copy is first an unnamed file of the target's directory (O_TMPFILE) and gets a name
+// only once it is complete (and flushed, when it replaces a file): a copy that fails, or
+// a process killed part-way, leaves nothing behind. A new target is linked under its
+// name, so the directory sees one new entry instead of a temporary one, a rename and a
+// removal, which makes copying many small files several times cheaper. -1 when the file
+// system makes no unnamed files: the caller takes a named one.
+int copyToUnnamed(int input, const struct stat& status, const TentryAt& target, TcopyTarget mode, bool flush,
+                  TsourceWatch* watch, TcopyControl* control, TcopyResult& result)
+{
     Tdescriptor output(stepCall(TcopyStep::openTemporary, [&] {
-        return openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+        return openat(target.directory, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
     }));
     if (!output.isOpen()) {
         if (errno == EOPNOTSUPP || errno == EISDIR)
@@ -519,15 +547,7 @@ int copyToUnnamed(int input, const struct stat& status, const TentryAt& target, 
     result = writeCopy(input, status, output.get(), flush, watch, control);
     if (!result.ok())
         return 0;  // closing the file frees it
-    if (stepCall(TcopyStep::rename, [&] { return linkUnnamed(output.get(), dir, target.name); }) != 0) {
-        result = failure(TcopyStep::rename, errno);
-        return 0;
-    }
-    if (output.close() != 0) {
-        // The last writes failed after all: the name goes again.
-        result = failure(TcopyStep::write, errno);
-        unlinkat(dir, target.name.c_str(), 0);
-    }
+    result = mode == TcopyTarget::create ? linkAsTarget(output, target) : linkOverTarget(output, target);
     return 0;
 }
 
@@ -536,9 +556,9 @@ TcopyResult copyRegular(const TopenedSource& source, const TentryAt& target, Tco
 {
     const int input = source.contents.get();
     const bool flush = watch != nullptr || mode == TcopyTarget::replace;
-    if (mode == TcopyTarget::create && procMounted()) {
+    if (procMounted()) {
         TcopyResult result;
-        if (copyToUnnamed(input, source.status, target, flush, watch, control, result) == 0)
+        if (copyToUnnamed(input, source.status, target, mode, flush, watch, control, result) == 0)
             return result;
     }
 

@@ -9,7 +9,9 @@
 #include "support/temptree.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -516,6 +518,42 @@ TEST(FileMove, ASourceGoneAfterItWasCopiedIsAFinishedMove)
         EXPECT_TRUE(contentsOf(tree.path("to/data")) == "moved bytes") << moment.name;
         EXPECT_EQ(namesIn(tree.path("to")), std::set<std::string>{"data"}) << moment.name;
     }
+}
+
+// A copy that replaces a file is killed in the middle of its writes: nothing of it is
+// left, and the old file is whole.
+TEST(FileCopy, AReplacingCopyKilledPartWayLeavesTheOldTargetAndNoTemporaryFile)
+{
+    TempTree tree;
+    ASSERT_TRUE(tree.file("data", patterned(3u << 20)) && tree.file("old", "old target"));
+    int ready[2];
+    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        // The second write tells the test that the copy is under way, then waits for the end.
+        setCopyFaults({kNoCloning, kNoKernelCopy, {TcopyStep::write, 2, 0, [&] {
+                           const char byte = 1;
+                           if (write(ready[1], &byte, 1) == 1)
+                               for (;;)
+                                   pause();
+                       }}});
+        const Directory here(tree.root());
+        copyFileAt(here["data"], here["old"], TcopyTarget::replace);
+        _exit(1);
+    }
+    close(ready[1]);
+    char byte = 0;
+    const bool underWay = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(underWay) << "the copy never reached its second write";
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(contentsOf(tree.path("old")), "old target");
+    EXPECT_EQ(namesIn(tree.root()), (std::set<std::string>{"data", "old"}));
 }
 
 }  // namespace
