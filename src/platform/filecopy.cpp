@@ -294,8 +294,44 @@ TcopyResult copyToTheEnd(int source, int target, off_t from, TcopyControl* contr
     }
 }
 
+// Whether the file has fewer blocks than its size takes: it has holes, which a copy of
+// every byte would fill with blocks of zeros.
+bool hasHoles(const struct stat& status) { return status.st_blocks * 512 < status.st_size; }
+
+// The data of a sparse source, region by region as the file system reports them, at the
+// same offsets of the target, whose holes stay holes; then the target's size. A file
+// system that cannot tell its holes reports all of the file as data.
+TcopyResult copyDataRegions(int source, int target, off_t size, TcopyControl* control)
+{
+    off_t offset = 0;
+    while (offset < size) {
+        off_t data = lseek(source, offset, SEEK_DATA);
+        if (data < 0 && errno != ENXIO)
+            return failure(TcopyStep::read, errno);
+        // ENXIO: nothing but a hole up to the end, unless the file now ends before it.
+        if (data < 0 && lseek(source, 0, SEEK_END) < size)
+            return changedWhileCopied(TcopyStep::read);
+        data = data < 0 ? size : std::min(data, size);
+        addBytes(control, static_cast<std::uint64_t>(data - offset));
+        if (data == size)
+            break;
+        const off_t hole = lseek(source, data, SEEK_HOLE);
+        if (hole < 0)
+            return failure(TcopyStep::read, errno);
+        const off_t end = std::min(std::max(hole, data + 1), size);
+        const TcopyResult result = copySpan(source, target, data, end, control);
+        if (!result.ok())
+            return result;
+        offset = end;
+    }
+    if (stepCall(TcopyStep::write, [&] { return ftruncate(target, size); }) != 0)
+        return failure(TcopyStep::write, errno);
+    return success();
+}
+
 // The bytes the source had when it was opened into the (empty) target: cloned where the
-// file system can, else copied in the kernel, else read and written.
+// file system can (which keeps holes), else copied in the kernel, else read and written;
+// of a file with holes only its data.
 TcopyResult copyContents(int source, int target, const struct stat& status, TcopyControl* control)
 {
     if (status.st_size == 0)
@@ -306,6 +342,8 @@ TcopyResult copyContents(int source, int target, const struct stat& status, Tcop
     }
     if (!cannotCloneHere(errno))
         return failure(TcopyStep::reflink, errno);
+    if (hasHoles(status))
+        return copyDataRegions(source, target, status.st_size, control);
     return copySpan(source, target, 0, status.st_size, control);
 }
 

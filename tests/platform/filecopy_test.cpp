@@ -474,19 +474,27 @@ TEST(FileCopy, FailsWhenTheSourceEndsBeforeItsSize)
     FaultsOff faultsOff;
     struct Way {
         const char* name;
+        bool sparse;  // 8 KiB of data, then holes to 64 MiB; else 17 MiB of data
         std::vector<TcopyFault> faults;
-        TcopyStep cutAt;  // the second call of it
+        TcopyStep cutAt;
+        int call;
+        off_t cutTo;
     };
     const Way ways[] = {
-        {"in the kernel", {kNoCloning}, TcopyStep::copyRange},
-        {"by reads and writes", {kNoCloning, kNoKernelCopy}, TcopyStep::read},
+        {"in the kernel", false, {kNoCloning}, TcopyStep::copyRange, 2, 1000},
+        {"by reads and writes", false, {kNoCloning, kNoKernelCopy}, TcopyStep::read, 2, 1000},
+        {"in a hole of a sparse file", true, {kNoCloning}, TcopyStep::copyRange, 1, 8192},
     };
     for (const Way& way : ways) {
         TempTree tree;
-        ASSERT_TRUE(tree.file("data", patterned(17u << 20)));
+        ASSERT_TRUE(tree.file("data", patterned(way.sparse ? 8192 : 17u << 20)));
+        if (way.sparse) {
+            ASSERT_EQ(truncate(tree.path("data").c_str(), 64 << 20), 0);
+        }
         const Directory here(tree.root());
         std::vector<TcopyFault> faults = way.faults;
-        faults.push_back({way.cutAt, 2, 0, [&] { ASSERT_EQ(truncate(tree.path("data").c_str(), 1000), 0); }});
+        faults.push_back(
+            {way.cutAt, way.call, 0, [&] { ASSERT_EQ(truncate(tree.path("data").c_str(), way.cutTo), 0); }});
         setCopyFaults(faults);
         const TcopyResult result = copyFileAt(here["data"], here["copy"], TcopyTarget::create);
         EXPECT_EQ(result.status, TcopyStatus::sourceChanged) << way.name;
@@ -554,6 +562,62 @@ TEST(FileCopy, AReplacingCopyKilledPartWayLeavesTheOldTargetAndNoTemporaryFile)
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(contentsOf(tree.path("old")), "old target");
     EXPECT_EQ(namesIn(tree.root()), (std::set<std::string>{"data", "old"}));
+}
+
+// Of a sparse file only the data is copied: the copy is as sparse as the source and holds
+// the same bytes, its holes read as zeros.
+TEST(FileCopy, ASparseFileStaysSparse)
+{
+    FaultsOff faultsOff;
+    constexpr off_t kSize = 64 << 20;
+    constexpr std::size_t kPiece = 8192;
+    struct Shape {
+        const char* name;
+        std::vector<off_t> data;  // where pieces of data lie; holes everywhere else
+    };
+    const Shape shapes[] = {
+        {"data, then holes to the end", {0, 20 << 20}},
+        {"a hole first, data at the end", {40 << 20, kSize - static_cast<off_t>(kPiece)}},
+    };
+    struct Way {
+        const char* name;
+        std::vector<TcopyFault> faults;
+    };
+    const Way ways[] = {
+        {"as the file system likes", {}},
+        {"in the kernel", {kNoCloning}},
+        {"by reads and writes", {kNoCloning, kNoKernelCopy}},
+    };
+    for (const Shape& shape : shapes) {
+        TempTree tree;
+        const std::string source = tree.path("sparse");
+        {
+            const int fd = open(source.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(ftruncate(fd, kSize), 0);
+            for (const off_t at : shape.data)
+                ASSERT_EQ(pwrite(fd, patterned(kPiece).data(), kPiece, at), static_cast<ssize_t>(kPiece));
+            ASSERT_EQ(close(fd), 0);
+        }
+        const struct stat original = lstatOf(source);
+        if (original.st_blocks * 512 >= kSize / 2)
+            GTEST_SKIP() << "this file system keeps no holes";
+        const std::string bytes = contentsOf(source);
+        const Directory here(tree.root());
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(shape.name) + ", " + way.name);
+            setCopyFaults(way.faults);
+            TcopyControl control;
+            const TcopyResult result = copyFileAt(here["sparse"], here["copy"], TcopyTarget::replace, &control);
+            setCopyFaults({});
+            ASSERT_TRUE(result.ok()) << systemErrorText(result.error);
+            const struct stat copy = lstatOf(tree.path("copy"));
+            EXPECT_EQ(copy.st_size, kSize);
+            EXPECT_LE(copy.st_blocks, original.st_blocks + 16) << "blocks of 512 bytes";
+            EXPECT_TRUE(contentsOf(tree.path("copy")) == bytes);
+            EXPECT_EQ(control.bytesDone.load(), static_cast<std::uint64_t>(kSize));
+        }
+    }
 }
 
 }  // namespace
