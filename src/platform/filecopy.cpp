@@ -317,8 +317,8 @@ TcopyResult copyDataRegions(int source, int target, off_t size, TcopyControl* co
             break;
         const off_t hole = lseek(source, data, SEEK_HOLE);
         if (hole < 0)
-            return failure(TcopyStep::read, errno);
-        const off_t end = std::min(std::max(hole, data + 1), size);
+            return errno == ENXIO ? changedWhileCopied(TcopyStep::read) : failure(TcopyStep::read, errno);
+        const off_t end = std::min(hole, size);
         const TcopyResult result = copySpan(source, target, data, end, control);
         if (!result.ok())
             return result;

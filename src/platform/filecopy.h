@@ -8,21 +8,24 @@
 // linked, renamed and removed inside its directory. However the tree changes meanwhile (a
 // directory replaced by a symbolic link, say), the work stays on those directories.
 //
-// A copy writes a temporary file in the target's directory and gives it the target's
-// name only once it is complete, with the source's permission bits, its access and
-// last-write times (to the nanosecond) and the program's stored attribute. A new target is
-// an unnamed file of the directory until then, linked under its name at the end (where the
-// file system has no unnamed files, a named temporary file renamed without replacing
-// stands in); an existing target is replaced by renaming a complete temporary file over
-// it, flushed to the disk first, so that a crash leaves the old file or the new one, never
-// neither. On any failure the temporary file is removed: the source and an existing target
-// stay exactly as they were. The bytes go through the file system's own cloning where it
-// has it, else the in-kernel copy, else reads and writes.
+// A copy is written as an unnamed file of the target's directory and gets a name only
+// once it is complete, with the source's permission bits, its access and last-write times
+// (to the nanosecond) and the program's stored attribute. A new target is linked under its
+// name; an existing one is replaced by linking the complete file, flushed to the disk
+// first, under a temporary name and renaming that over it at once, so that a crash leaves
+// the old file or the new one, never neither, and a copy killed part-way leaves nothing.
+// Where the file system has no unnamed files, a named temporary file stands in, removed on
+// any failure. On any failure the source and an existing target stay exactly as they
+// were. The bytes go through the file system's own cloning where it has it, else the
+// in-kernel copy, else reads and writes; of a sparse file only the data is copied, so the
+// copy keeps its holes. A source that ends before the size it had when it was opened has
+// changed while it was copied, and the copy fails.
 //
 // Only regular files are copied by content, examined before they are opened (a FIFO or a
 // device is never opened); a symbolic link is copied as the link itself. A move is one
 // rename on one file system; across file systems it is the copy above, flushed, followed
-// by the removal of the source once the copy is safely on the disk.
+// by the removal of the source once the copy is safely on the disk, and only while the
+// source is still the file that was copied.
 //
 // The functions may run on a helper thread; they touch nothing but the files and the
 // descriptors they are given, which stay the caller's: none is ever closed here.
@@ -70,8 +73,9 @@ enum class TcopyStatus {
     sourceKept,     // a move across file systems copied the file but could not remove the source
     sourceChanged,  // the source changed while it was copied: it ended before the size it
                     // had when it was opened, or, for a move, its size or times changed or
-                    // its name came to lead to another file before it was removed. The copy
-                    // was dropped; the source stays as it now is
+                    // its name came to lead to another file. The copy was dropped and the
+                    // source stays as it now is; so does an existing target, unless the
+                    // change came in the moment the copy took its place
     notRegular,     // the source is a directory, FIFO, socket or device: nothing was opened
 };
 
