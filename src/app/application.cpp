@@ -6,6 +6,7 @@
 #include "app/frame.h"
 #include "app/launcher.h"
 #include "app/singleinstance.h"
+#include "platform/association.h"
 #include "platform/openfiles.h"
 #include "platform/profile.h"
 #include "platform/settingsfolder.h"
@@ -163,6 +164,7 @@ int OwlMain(int argc, char** argv)
         break;
     }
     raiseOpenFileLimit();
+    keepFromStartingSessionBus();
     TcorvaneApplication application(argc, argv);
     return application.Run();
 }

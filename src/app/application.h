@@ -84,7 +84,8 @@ private:
 };
 
 // The program's entry: answers --help and --version, refuses to start without a display,
-// then constructs the application, runs it, destroys it and returns the loop's result.
+// keeps the program from starting a session bus, then constructs the application, runs
+// it, destroys it and returns the loop's result.
 int OwlMain(int argc, char** argv);
 
 }  // namespace corvane
