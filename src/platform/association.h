@@ -36,7 +36,8 @@ TassociationLaunch openWithAssociation(const std::string& hostPath,
 // launch call, like the toolkit's accessibility, looks for the user's session bus and,
 // finding none, starts one (dbus-launch --autolaunch) that would outlive Corvane. Where
 // there is none, this process's bus address is set to one that never connects; the programs
-// it starts do not see it. Call once at the start, before other threads run.
+// it starts do not see it. Call once at the start, before any other thread reads the
+// environment.
 void keepFromStartingSessionBus();
 
 }  // namespace corvane

@@ -23,7 +23,8 @@ struct TspawnResult {
 };
 
 // Sets a variable in this process's environment that the programs it starts must not see:
-// they get the environment as the user gave it. Call before other threads run.
+// they get the environment as the user gave it. Call at the start, before any other thread
+// reads the environment.
 void setOwnEnvironmentVariable(const char* name, const char* value);
 
 // The names of the variables set so, in the order they were set.
