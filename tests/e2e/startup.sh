@@ -77,6 +77,9 @@ xdotool key alt+F4
 wait_for_exit "$nosocket" 15 || fail "closing the frame did not end the program"
 export XDG_RUNTIME_DIR=$work/run
 
+# The leak checker of a sanitizer build cannot work under strace.
+under_strace=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq --seccomp-bpf -o /dev/null)
+
 # 7. A settings file and a history file whose every read fails are left as they were at
 # the exit, and the program says so once for each.
 ini=$CORVANE_HOME/corvane.ini
@@ -85,8 +88,8 @@ printf '[Global]\nShowHints=1\n\n[Mine]\nkept=1\n' >"$ini"
 printf 'old\r\n' >"$search"
 cp "$ini" "$work/ini.before"
 cp "$search" "$work/search.before"
-strace -f -qq --seccomp-bpf -o /dev/null -P "$ini" -P "$search" -e trace=read \
-    -e inject=read:error=EIO "$corvane" >"$work/eio.log" 2>&1 &
+"${under_strace[@]}" -P "$ini" -P "$search" -e trace=read -e inject=read:error=EIO \
+    "$corvane" >"$work/eio.log" 2>&1 &
 eio=$!
 pids+=("$eio")
 frame=$(wait_for_window '^Corvane$' 30) || fail "with failing reads no window appeared"
@@ -110,7 +113,7 @@ for ((i = 1; i <= 40; i++)); do echo "file $i" >"$tree/f$i.txt"; done
 rm -f "$CORVANE_HOME"/*.hst
 printf '[Drives]\nT=%s\n' "$tree" >"$ini"
 # Each copied file takes its name a fifth of a second late, so the copy outlasts the request.
-(cd "$tree" && exec strace -f -qq --seccomp-bpf -o /dev/null -e trace=linkat,renameat,renameat2 \
+(cd "$tree" && exec "${under_strace[@]}" -e trace=linkat,renameat,renameat2 \
     -e inject=linkat,renameat,renameat2:delay_exit=200000 "$corvane") >"$work/term.log" 2>&1 &
 copying=$!
 pids+=("$copying")
