@@ -6,6 +6,7 @@
 #include "app/frame.h"
 #include "app/launcher.h"
 #include "app/singleinstance.h"
+#include "platform/association.h"
 #include "platform/openfiles.h"
 #include "platform/profile.h"
 #include "platform/settingsfolder.h"
@@ -15,6 +16,7 @@
 #include "ui/globals.h"
 #include "ui/keylayer.h"
 #include "ui/messages.h"
+#include "ui/progress.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -45,7 +47,7 @@ TcorvaneApplication::TcorvaneApplication(int& argc, char** argv) : QApplication(
     diskWaiter = std::make_unique<TeventLoopDiskWaiter>();
     installKeyLayer();
     installFatalMessageBox();
-    quitOnTerminationRequests();
+    termination = std::make_unique<TterminationWatch>();
     globals = std::make_unique<Tglobals>();
     fillCommandTable(globals->commands);
     reportStartFacts();
@@ -54,26 +56,40 @@ TcorvaneApplication::TcorvaneApplication(int& argc, char** argv) : QApplication(
 TcorvaneApplication::~TcorvaneApplication()
 {
     endLaunchWaits();  // no wait may bring a window forward any more
-    // The windows that keep settings (the graphic view) and the settings object write
-    // theirs together: corvane.ini is replaced once, when the batch ends.
-    const TprofileBatch exitWrites(iniPath());
-    frame.reset();     // every window, and with the client the hook and the help file
-    instance.reset();
-    globals.reset();   // writes the histories and the settings back
+    {
+        const TdeadlineDiskWaiter endWaits(kEndWritesBound);
+        // The windows that keep settings (the graphic view) and the settings object write
+        // theirs together: corvane.ini is replaced once, when the batch ends.
+        const TprofileBatch exitWrites(iniPath());
+        frame.reset();     // every window, and with the client the hook and the help file
+        instance.reset();
+        globals.reset();   // writes the histories and the settings back
+    }
+    termination.reset();
     diskWaiter.reset();
 }
 
-void TcorvaneApplication::quitOnTerminationRequests()
+TterminationWatch::TterminationWatch() : requests(terminationRequests())
 {
-    const int requests = terminationRequests();
     if (requests < 0)
         return;
-    auto* notifier = new QSocketNotifier(requests, QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [requests] {
-        drainTerminationRequests(requests);
-        qCInfo(lcStartup, "terminating on request");
-        QCoreApplication::quit();
-    });
+    notifier = std::make_unique<QSocketNotifier>(requests, QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [this] { end(); });
+}
+
+TterminationWatch::~TterminationWatch() = default;
+
+void TterminationWatch::end()
+{
+    drainTerminationRequests(requests);
+    seen = true;
+    qCInfo(lcStartup, "terminating on request");
+    giveUpDiskWaits();
+    if (Tprogress* running = Tprogress::current())
+        running->requestStop();
+    // Not quit(): that asks every window to close first, and a progress window answers a
+    // close with a stop and stays, which would call the end off.
+    QCoreApplication::exit(0);
 }
 
 void TcorvaneApplication::reportStartFacts() const
@@ -123,7 +139,10 @@ int TcorvaneApplication::Run()
         std::cerr << refusedArgumentText(refusedArgument);
         return kUsageExitStatus;
     }
-    if (!InitInstance())
+    // A request during the start (a settings folder that does not answer) ends it there.
+    if (termination->requested())
+        return 0;
+    if (!InitInstance() || termination->requested())
         return 0;
     return exec();
 }
@@ -145,6 +164,7 @@ int OwlMain(int argc, char** argv)
         break;
     }
     raiseOpenFileLimit();
+    keepFromStartingSessionBus();
     TcorvaneApplication application(argc, argv);
     return application.Run();
 }

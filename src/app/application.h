@@ -8,13 +8,19 @@
 //   refused   InitInstance finds a running copy: it asks that copy to come forward and
 //             the program ends without a window (the settings are still written back);
 //   running   InitMainWindow has made the frame and its client window;
-//   ending    the message loop has ended: the frame with all its windows is destroyed,
-//             then Tglobals (which saves the histories and the settings), then Qt.
+//   ending    the message loop has ended (Q, closing the frame, or a termination
+//             request): the frame with all its windows is destroyed, then Tglobals (which
+//             saves the histories and the settings), then Qt. No window is left to wait
+//             in: the disk calls of the end share one bound, and a settings folder that
+//             does not answer by then is not written (it says so on standard error).
 
 #include <QApplication>
 
+#include <chrono>
 #include <memory>
 #include <string>
+
+class QSocketNotifier;
 
 namespace corvane {
 
@@ -22,6 +28,29 @@ class Tglobals;
 class TcorvaneFrameWindow;
 class TeventLoopDiskWaiter;
 class TsingleInstance;
+
+// Ends the program on a termination request (SIGTERM from a session that ends, SIGINT from
+// a terminal's Ctrl+C, SIGHUP from a closed terminal) as Q does. The running operation
+// stops as its Cancel would: every wait for a disk gives up, the innermost progress
+// window's loop ends at its next item, an open dialog or question is dismissed. Every
+// event loop then ends, so the application goes as after Q and writes the settings.
+class TterminationWatch {
+public:
+    TterminationWatch();
+    ~TterminationWatch();
+    TterminationWatch(const TterminationWatch&) = delete;
+    TterminationWatch& operator=(const TterminationWatch&) = delete;
+
+    // Whether a request came: one before the message loop started keeps it from starting.
+    bool requested() const { return seen; }
+
+private:
+    void end();
+
+    int requests = -1;
+    std::unique_ptr<QSocketNotifier> notifier;
+    bool seen = false;
+};
 
 class TcorvaneApplication : public QApplication {
     Q_OBJECT
@@ -38,23 +67,25 @@ public:
 
     TcorvaneFrameWindow* frameWindow() const { return frame.get(); }
 
+    // How long the disk calls of the end (writing the settings) may take together.
+    static constexpr std::chrono::seconds kEndWritesBound{5};
+
 private:
-    // Ends the message loop when the process is asked to terminate (SIGTERM, SIGINT,
-    // SIGHUP), so that the settings are written back as on a quit.
-    void quitOnTerminationRequests();
     // Where this run takes its settings and help from, for QT_LOGGING_RULES to show.
     void reportStartFacts() const;
 
     std::string refusedArgument;  // the first argument neither Corvane nor Qt knows
     // Calls on a file system are waited for with the event loop running (ui/diskwait.h).
     std::unique_ptr<TeventLoopDiskWaiter> diskWaiter;
+    std::unique_ptr<TterminationWatch> termination;
     std::unique_ptr<Tglobals> globals;
     std::unique_ptr<TsingleInstance> instance;
     std::unique_ptr<TcorvaneFrameWindow> frame;
 };
 
 // The program's entry: answers --help and --version, refuses to start without a display,
-// then constructs the application, runs it, destroys it and returns the loop's result.
+// keeps the program from starting a session bus, then constructs the application, runs
+// it, destroys it and returns the loop's result.
 int OwlMain(int argc, char** argv);
 
 }  // namespace corvane

@@ -12,6 +12,7 @@
 #include "platform/profile.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"
+#include "ui/diskwait.h"
 #include "ui/globals.h"
 #include "ui/launchwait.h"
 
@@ -31,6 +32,7 @@
 #include <csignal>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -298,6 +300,50 @@ std::string directoryOf(const TfileEntry& file)
     return file.pDir != nullptr ? file.pDir->hostPath() : std::string();
 }
 
+// What a wait on the file's drive says: "Waiting for 'C:'".
+TdiskCallLabel driveWaitOf(const TfileEntry& file)
+{
+    return waitingFor(QString::fromStdString(file.fullPath().substr(0, 2)).toUpper());
+}
+
+pid_t pidOf(const TspawnResult& started) { return started.pid; }
+pid_t pidOf(const TassociationLaunch& launch) { return launch.pid; }
+
+// A child whose start was given up: no one else knows of it, so a thread of its own reaps it.
+void reapAlone(pid_t pid)
+{
+    if (pid > 0)
+        std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+}
+
+// Starts a program on a helper thread, with a bound: entering the file's directory, like
+// reading the file and the desktop's databases, waits on its file system. Nothing when the
+// wait was given up; a start that happens all the same has its child reaped when it ends.
+template <typename Start>
+std::optional<std::invoke_result_t<Start&>> startWithBound(const TdiskCallLabel& label, Start start)
+{
+    struct Tshared {
+        std::mutex mutex;
+        bool givenUp = false;
+        pid_t pid = -1;
+    };
+    auto shared = std::make_shared<Tshared>();
+    auto started = callDisk(label, [start = std::move(start), shared]() mutable {
+        auto result = start();
+        const std::lock_guard lock(shared->mutex);
+        shared->pid = pidOf(result);
+        if (shared->givenUp)
+            reapAlone(shared->pid);
+        return result;
+    });
+    if (!started) {
+        const std::lock_guard lock(shared->mutex);
+        shared->givenUp = true;
+        reapAlone(shared->pid);  // started as the wait was given up
+    }
+    return started;
+}
+
 }  // namespace
 
 void reapWhenEnded(pid_t pid) { reaper().adopt(pid); }
@@ -336,17 +382,29 @@ void openByAssociation(TcommandSite& site)
     // Running 16-bit programs apart has no meaning here; the key is read all the same.
     getProfileInt("Open", "SeparateVDM", 1);
 
+    // A wait given up (the drive does not answer, or the program ends) ends the command.
+    const TdiskCallLabel label = driveWaitOf(*file);
+    const std::optional<bool> program = callDisk(label, [hostPath] { return isProgramFile(hostPath); });
+    if (!program)
+        return;
     pid_t pid = -1;
-    if (isProgramFile(hostPath)) {
-        const TspawnResult started = spawnProgram({hostPath}, directory);
-        if (!started.started()) {
+    if (*program) {
+        const std::optional<TspawnResult> started =
+            startWithBound(label, [hostPath, directory] { return spawnProgram({hostPath}, directory); });
+        if (!started)
+            return;
+        if (!started->started()) {
             stop(owner, QStringLiteral("Unable to fire off open command.\nExe: %1\nDoc: ")
                             .arg(text(file->fullPath())));
             return;
         }
-        pid = started.pid;
+        pid = started->pid;
     } else {
-        const TassociationLaunch launch = openWithAssociation(hostPath, directory);
+        const std::optional<TassociationLaunch> opened = startWithBound(
+            label, [hostPath, directory] { return openWithAssociation(hostPath, directory); });
+        if (!opened)
+            return;
+        const TassociationLaunch& launch = *opened;
         if (launch.outcome == TassociationLaunch::eNoAssociation) {
             stop(owner, QStringLiteral("Unable to Open file.  No association was found."),
                  QStringLiteral("Open Error"));
@@ -403,15 +461,20 @@ void compareWithFile(TcommandSite& site, const TaskAgainstFile& ask)
                                    "(Alt-F10)."));
         return;
     }
-    const TspawnResult started = spawnProgram(*command, directoryOf(*file));
-    if (!started.started()) {
+    const std::optional<TspawnResult> started =
+        startWithBound(driveWaitOf(*file), [arguments = *command, directory = directoryOf(*file)] {
+            return spawnProgram(arguments, directory);
+        });
+    if (!started)
+        return;
+    if (!started->started()) {
         stop(owner, QStringLiteral("Unable to fire off compare command.\nCommand: %1")
                         .arg(text(shellText(*command))));
         return;
     }
     if (against->wait)
-        startWait(started.pid, owner);
-    reapWhenEnded(started.pid);
+        startWait(started->pid, owner);
+    reapWhenEnded(started->pid);
 }
 
 void compareCurrentFile(TcommandSite& site)

@@ -1,9 +1,15 @@
 #include "platform/association.h"
 
+#include "platform/childprocess.h"
+#include "platform/diskcall.h"
+
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 
 namespace corvane {
@@ -43,6 +49,26 @@ void notePid(GDesktopAppInfo*, GPid pid, gpointer started)
     *static_cast<pid_t*>(started) = pid;
 }
 
+// A bus address no library can connect to, and that starts nothing.
+constexpr const char* kNoBus = "disabled:";
+// How long the look for the session bus's socket may take before the start goes on.
+constexpr std::chrono::seconds kBusLookBound{1};
+
+// Whether the user's session has a bus that the libraries find: an address in the
+// environment, or the socket in the runtime folder where they look next.
+bool sessionBusRuns()
+{
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address != nullptr && *address != '\0')
+        return true;
+    const std::string socket = std::string(g_get_user_runtime_dir()) + "/bus";
+    TdiskCall<bool> look([socket] {
+        struct stat status{};
+        return stat(socket.c_str(), &status) == 0;
+    });
+    return look.waitUntil(std::chrono::steady_clock::now() + kBusLookBound) && look.result();
+}
+
 }  // namespace
 
 TassociationLaunch openWithAssociation(const std::string& hostPath,
@@ -69,6 +95,8 @@ TassociationLaunch openWithAssociation(const std::string& hostPath,
     TgString uri(g_file_get_uri(file.get()));
     GList uris{uri.get(), nullptr, nullptr};
     TgObject<GAppLaunchContext> context(g_app_launch_context_new());
+    for (const std::string& name : ownEnvironmentVariables())
+        g_app_launch_context_unsetenv(context.get(), name.c_str());
     pid_t pid = -1;
     const gboolean started = g_desktop_app_info_launch_uris_as_manager(
         entry, &uris, context.get(),
@@ -81,6 +109,12 @@ TassociationLaunch openWithAssociation(const std::string& hostPath,
     launch.outcome = TassociationLaunch::eStarted;
     launch.pid = pid;
     return launch;
+}
+
+void keepFromStartingSessionBus()
+{
+    if (!sessionBusRuns())
+        setOwnEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS", kNoBus);
 }
 
 }  // namespace corvane

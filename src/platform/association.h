@@ -25,9 +25,19 @@ struct TassociationLaunch {
 };
 
 // Opens the file at hostPath with its associated program, in workingDirectory unless the
-// program's desktop entry names a directory of its own. A started child is left for the
-// caller to reap.
+// program's desktop entry names a directory of its own, with the environment as the user
+// gave it (childprocess.h). A started child is left for the caller to reap. Reads the
+// file's first bytes, the desktop's databases and waits for the child to enter its
+// directory: on a file system that does not answer it waits as long.
 TassociationLaunch openWithAssociation(const std::string& hostPath,
                                        const std::string& workingDirectory);
+
+// Keeps this process from starting a session bus of its own where none runs. The desktop's
+// launch call, like the toolkit's accessibility, looks for the user's session bus and,
+// finding none, starts one (dbus-launch --autolaunch) that would outlive Corvane. Where
+// there is none, this process's bus address is set to one that never connects; the programs
+// it starts do not see it. Call once at the start, before any other thread reads the
+// environment.
+void keepFromStartingSessionBus();
 
 }  // namespace corvane

@@ -50,28 +50,28 @@ bool writeAll(int descriptor, const std::string& contents)
 
 }  // namespace
 
-bool replaceFileContents(const std::string& path, const std::string& contents)
+Treplacement replaceFileContents(const std::string& path, const std::string& contents)
 {
     const std::string target = writeTarget(path);
     mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
     struct stat status{};
     if (stat(target.c_str(), &status) == 0) {
         if (!S_ISREG(status.st_mode))
-            return false;
+            return Treplacement::eFAILED;
         mode = status.st_mode & 07777;
     }
 
     std::string temporary = target + ".XXXXXX";
     const int descriptor = mkstemp(temporary.data());
     if (descriptor < 0)
-        return false;
+        return Treplacement::eFOLDER_REFUSED;
     const bool written = writeAll(descriptor, contents) && fchmod(descriptor, mode) == 0 &&
                          fsync(descriptor) == 0;
     const bool closed = close(descriptor) == 0;
     if (written && closed && rename(temporary.c_str(), target.c_str()) == 0)
-        return true;
+        return Treplacement::eREPLACED;
     unlink(temporary.c_str());
-    return false;
+    return Treplacement::eFAILED;
 }
 
 }  // namespace corvane

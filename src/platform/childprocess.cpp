@@ -11,11 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string_view>
 
 extern char** environ;
 
@@ -43,7 +45,43 @@ public:
     posix_spawnattr_t attributes;
 };
 
+std::vector<std::string>& ownVariables()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+bool isOwnVariable(const char* entry)
+{
+    const std::string_view text(entry);
+    return std::any_of(ownVariables().begin(), ownVariables().end(), [text](const std::string& name) {
+        return text.size() > name.size() && text.substr(0, name.size()) == name &&
+               text[name.size()] == '=';
+    });
+}
+
+// This process's environment without its own variables.
+std::vector<char*> programEnvironment()
+{
+    std::vector<char*> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (!isOwnVariable(*entry))
+            entries.push_back(*entry);
+    }
+    entries.push_back(nullptr);
+    return entries;
+}
+
 }  // namespace
+
+void setOwnEnvironmentVariable(const char* name, const char* value)
+{
+    setenv(name, value, 1);
+    if (std::find(ownVariables().begin(), ownVariables().end(), name) == ownVariables().end())
+        ownVariables().emplace_back(name);
+}
+
+const std::vector<std::string>& ownEnvironmentVariables() { return ownVariables(); }
 
 TspawnResult spawnProgram(const std::vector<std::string>& arguments,
                           const std::string& workingDirectory)
@@ -73,9 +111,10 @@ TspawnResult spawnProgram(const std::vector<std::string>& arguments,
     posix_spawnattr_setsigdefault(&setup.attributes, &signals);
     posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+    std::vector<char*> environment = programEnvironment();
     pid_t pid = -1;
     const int error = posix_spawnp(&pid, argv[0], &setup.actions, &setup.attributes,
-                                   argv.data(), environ);
+                                   argv.data(), environment.data());
     if (error != 0) {
         result.error = error;
         return result;

@@ -22,8 +22,18 @@ struct TspawnResult {
     bool started() const { return pid > 0; }
 };
 
+// Sets a variable in this process's environment that the programs it starts must not see:
+// they get the environment as the user gave it. Call at the start, before any other thread
+// reads the environment.
+void setOwnEnvironmentVariable(const char* name, const char* value);
+
+// The names of the variables set so, in the order they were set.
+const std::vector<std::string>& ownEnvironmentVariables();
+
 // Starts arguments[0] (looked up in $PATH when it holds no "/") with the vector as its
-// arguments, in workingDirectory.
+// arguments, in workingDirectory, with the environment as the user gave it (above). The
+// start waits for the child to enter its directory: on a file system that does not answer
+// it waits as long.
 TspawnResult spawnProgram(const std::vector<std::string>& arguments,
                           const std::string& workingDirectory);
 

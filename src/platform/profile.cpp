@@ -287,26 +287,35 @@ void TprofileDocument::set(std::string_view section, std::string_view key, std::
     block.keys->emplace(indexName(key), at);
 }
 
+using Tlock = std::unique_lock<std::mutex>;
+
 // One profile file of this run: its parsed contents, the stamp of the version they
 // mirror, and the writes not yet made.
+//
+// Its disk steps run with the profile lock released: waiting for them runs the event loop,
+// and what runs meanwhile (a repaint showing a drive's label) may ask for a key of the
+// same file. While a step is under way, such uses answer from memory and their writes wait
+// among the pending ones, which the step's caller makes once it is done.
 class TprofileFile {
 public:
     explicit TprofileFile(std::string path) : path(std::move(path)) {}
 
-    std::optional<std::string> value(std::string_view section, std::string_view key);
-    TprofileSection entries(std::string_view section);
-    bool write(std::string_view section, std::string_view key, std::string_view value);
+    std::optional<std::string> value(Tlock& lock, std::string_view section, std::string_view key);
+    TprofileSection entries(Tlock& lock, std::string_view section);
+    bool write(Tlock& lock, std::string_view section, std::string_view key, std::string_view value);
     void beginBatch();
-    void endBatch();
+    void endBatch(Tlock& lock);
 
 private:
     struct Twrite {
         std::string section, key, value;
     };
 
-    void refresh();
-    void load(TsettingsFileText text);
-    bool flush();
+    void refresh(Tlock& lock);
+    void take(TsettingsFileText text);
+    bool flush(Tlock& lock);
+    // The pending writes made, unless a batch or a step under way holds them.
+    void flushIfDue(Tlock& lock);
     const Twrite* pendingWrite(std::string_view section, std::string_view key) const;
 
     const std::string path;
@@ -317,37 +326,56 @@ private:
     std::vector<Twrite> pending;
     int batches = 0;
     bool checkedInBatch = false;  // the file was compared with the disk in this batch
+    bool busy = false;            // a disk step of this file is under way
 };
 
-void TprofileFile::refresh()
+void TprofileFile::refresh(Tlock& lock)
 {
+    if (busy)
+        return;
     // The reads and writes of one batch see the file as it was at the first of them.
     if (loaded && batches > 0 && checkedInBatch)
         return;
     checkedInBatch = batches > 0;
-    if (!loaded || settingsFileStamp(path) != stamp) {
-        load(readSettingsFile(path));
+    // Modified within the last moments, the file is read again whatever its stamp: a change
+    // in the same tick of the file system's clock would not have moved it, so the bytes tell.
+    const bool byStamp = loaded && settled;
+    const bool byBytes = loaded && !settled;
+    const std::optional<TfileStamp> held = stamp;
+    busy = true;
+    lock.unlock();
+    TsettingsFileText text = byStamp ? readSettingsFileIfChanged(path, held) : readSettingsFile(path);
+    lock.lock();
+    busy = false;
+
+    switch (text.state) {
+    case TsettingsFileState::unchanged:
         return;
+    case TsettingsFileState::notAnswering:
+        // What is known stays known; the file is not written over (settingsfile.h).
+        if (!loaded)
+            take(std::move(text));
+        return;
+    case TsettingsFileState::readable:
+        if (byBytes && text.contents == document.text()) {
+            stamp = text.stamp;
+            settled = text.settled;
+            return;
+        }
+        break;
+    default:
+        break;
     }
-    if (settled)
-        return;
-    // Modified within the last moments: a change in the same tick of the file system's
-    // clock would not have moved the stamp, so the bytes tell.
-    TsettingsFileText text = readSettingsFile(path);
-    if (text.state == TsettingsFileState::readable && text.contents == document.text()) {
-        stamp = text.stamp;
-        settled = text.settled;
-        return;
-    }
-    load(std::move(text));
+    take(std::move(text));
 }
 
-void TprofileFile::load(TsettingsFileText text)
+void TprofileFile::take(TsettingsFileText text)
 {
     const bool readable = text.state == TsettingsFileState::readable;
     document.parse(readable ? std::move(text.contents) : std::string());
-    stamp = text.state == TsettingsFileState::absent ? std::nullopt
-                                                     : std::optional<TfileStamp>(text.stamp);
+    const bool found = text.state != TsettingsFileState::absent &&
+                       text.state != TsettingsFileState::notAnswering;
+    stamp = found ? std::optional<TfileStamp>(text.stamp) : std::nullopt;
     settled = text.settled;
     loaded = true;
 }
@@ -361,17 +389,21 @@ const TprofileFile::Twrite* TprofileFile::pendingWrite(std::string_view section,
     return found == pending.rend() ? nullptr : &*found;
 }
 
-std::optional<std::string> TprofileFile::value(std::string_view section, std::string_view key)
+std::optional<std::string> TprofileFile::value(Tlock& lock, std::string_view section,
+                                               std::string_view key)
 {
-    if (const Twrite* write = pendingWrite(section, key))
-        return write->value;
-    refresh();
-    return document.value(section, key);
+    if (pendingWrite(section, key) == nullptr)
+        refresh(lock);
+    const Twrite* write = pendingWrite(section, key);
+    std::optional<std::string> found = write != nullptr ? std::optional<std::string>(write->value)
+                                                        : document.value(section, key);
+    flushIfDue(lock);
+    return found;
 }
 
-TprofileSection TprofileFile::entries(std::string_view section)
+TprofileSection TprofileFile::entries(Tlock& lock, std::string_view section)
 {
-    refresh();
+    refresh(lock);
     TprofileSection entries = document.entries(section);
     for (const Twrite& write : pending) {
         if (!sameName(write.section, section))
@@ -384,15 +416,19 @@ TprofileSection TprofileFile::entries(std::string_view section)
         else
             entries.emplace_back(std::string(trimmed(write.key)), limited(write.value));
     }
+    flushIfDue(lock);
     return entries;
 }
 
-bool TprofileFile::write(std::string_view section, std::string_view key, std::string_view value)
+bool TprofileFile::write(Tlock& lock, std::string_view section, std::string_view key,
+                         std::string_view value)
 {
     if (!writable(section, key, value))
         return false;
     pending.push_back(Twrite{std::string(section), std::string(key), std::string(value)});
-    return batches > 0 || flush();
+    if (batches > 0 || busy)
+        return true;
+    return flush(lock);
 }
 
 void TprofileFile::beginBatch()
@@ -401,30 +437,43 @@ void TprofileFile::beginBatch()
         checkedInBatch = false;
 }
 
-void TprofileFile::endBatch()
+void TprofileFile::endBatch(Tlock& lock)
 {
-    if (--batches == 0)
-        flush();
+    --batches;
+    flushIfDue(lock);
 }
 
-bool TprofileFile::flush()
+void TprofileFile::flushIfDue(Tlock& lock)
 {
-    if (pending.empty())
-        return true;
-    // The writes go onto the file as it is now, with whatever was changed in it by hand.
-    refresh();
-    for (const Twrite& write : pending)
-        document.set(write.section, write.key, write.value);
-    pending.clear();
-    TfileStamp written;
-    if (!saveSettingsFile(path, document.text(), &written)) {
-        loaded = false;  // the parsed text no longer mirrors the file
-        return false;
+    if (batches == 0 && !busy && !pending.empty())
+        flush(lock);
+}
+
+bool TprofileFile::flush(Tlock& lock)
+{
+    // Writes made while the save below is under way are made by another round.
+    while (!pending.empty()) {
+        // The writes go onto the file as it is now, with whatever was changed in it by hand.
+        refresh(lock);
+        for (const Twrite& write : pending)
+            document.set(write.section, write.key, write.value);
+        pending.clear();
+        const std::string text = document.text();
+        TfileStamp written;
+        busy = true;
+        lock.unlock();
+        const bool saved = saveSettingsFile(path, text, &written);
+        lock.lock();
+        busy = false;
+        if (!saved) {
+            loaded = false;  // the parsed text no longer mirrors the file
+            return false;
+        }
+        stamp = written;
+        // Another change within the same tick of the file system's clock would not show in
+        // the stamp, so the next use compares the file's bytes once more.
+        settled = false;
     }
-    stamp = written;
-    // Another change within the same tick of the file system's clock would not show in
-    // the stamp, so the next use compares the file's bytes once more.
-    settled = false;
     return true;
 }
 
@@ -442,8 +491,8 @@ TprofileFile& profileFile(const std::string& path)
 std::optional<std::string> readValue(const std::string& section, const std::string& key,
                                      const std::string& file)
 {
-    std::lock_guard lock(profileMutex);
-    return profileFile(file).value(section, key);
+    Tlock lock(profileMutex);
+    return profileFile(file).value(lock, section, key);
 }
 
 }  // namespace
@@ -486,8 +535,8 @@ std::int32_t getProfileInt(const std::string& section, const std::string& key,
 bool writeProfileString(const std::string& section, const std::string& key,
                         const std::string& value, const std::string& file)
 {
-    std::lock_guard lock(profileMutex);
-    return profileFile(file).write(section, key, value);
+    Tlock lock(profileMutex);
+    return profileFile(file).write(lock, section, key, value);
 }
 
 bool writeProfileInt(const std::string& section, const std::string& key, std::int32_t value,
@@ -498,8 +547,8 @@ bool writeProfileInt(const std::string& section, const std::string& key, std::in
 
 TprofileSection getProfileSection(const std::string& section, const std::string& file)
 {
-    std::lock_guard lock(profileMutex);
-    return profileFile(file).entries(section);
+    Tlock lock(profileMutex);
+    return profileFile(file).entries(lock, section);
 }
 
 TprofileBatch::TprofileBatch(std::string batchFile) : file(std::move(batchFile))
@@ -510,8 +559,8 @@ TprofileBatch::TprofileBatch(std::string batchFile) : file(std::move(batchFile))
 
 TprofileBatch::~TprofileBatch()
 {
-    std::lock_guard lock(profileMutex);
-    profileFile(file).endBatch();
+    Tlock lock(profileMutex);
+    profileFile(file).endBatch(lock);
 }
 
 std::string iniPath() { return settingsFile("corvane.ini"); }
@@ -531,12 +580,12 @@ std::int32_t getProfileInt(const std::string& section, const std::string& key,
 bool writeProfileString(const std::string& section, const std::string& key,
                         const std::string& value)
 {
-    return ensureSettingsFolder() && writeProfileString(section, key, value, iniPath());
+    return writeProfileString(section, key, value, iniPath());
 }
 
 bool writeProfileInt(const std::string& section, const std::string& key, std::int32_t value)
 {
-    return ensureSettingsFolder() && writeProfileInt(section, key, value, iniPath());
+    return writeProfileInt(section, key, value, iniPath());
 }
 
 }  // namespace corvane

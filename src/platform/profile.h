@@ -17,8 +17,10 @@
 //
 // Each file is parsed once and kept in memory; it is read again only when it changed on
 // disk. A write reads the file again first when it changed, so an edit made by hand while
-// the program runs is kept. A file that is not a regular file, cannot be read or is
-// read-only is never written over (see settingsfile.h).
+// the program runs is kept. Reading and writing the file are steps with a bound on a helper
+// thread (see settingsfile.h): while its folder does not answer, keys come from what was
+// last read (the defaults, if nothing was). A file that is not a regular file, could not be
+// read whole, does not answer or is read-only is never written over.
 //
 // The functions without a file argument work on this run's corvane.ini in the settings
 // folder; the others on the file given, and exist so tools and tests can name one.

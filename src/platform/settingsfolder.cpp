@@ -125,9 +125,12 @@ bool makeDirectories(const std::string& path, unsigned mode)
         return false;
     if (mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0)
         return true;
-    return errno == EEXIST && isDirectory(path);
+    if (errno != EEXIST)
+        return false;
+    if (isDirectory(path))
+        return true;
+    errno = ENOTDIR;  // a file of that name is in the way
+    return false;
 }
-
-bool ensureSettingsFolder() { return makeDirectories(settingsFolder(), 0700); }
 
 }  // namespace corvane

@@ -5,7 +5,7 @@
 // The folder is $CORVANE_HOME when that is set; otherwise the executable's directory when
 // it is writable and already holds corvane.ini (a portable installation); otherwise
 // $XDG_CONFIG_HOME/corvane, by default ~/.config/corvane. It is worked out once, on first
-// use, and may not exist yet: writers create it with ensureSettingsFolder().
+// use, and may not exist yet: saving a file of it makes it (settingsfile.h).
 
 #include <string>
 
@@ -36,9 +36,6 @@ void setSettingsFolder(const std::string& folder);
 
 // The path of a file in the settings folder.
 std::string settingsFile(const std::string& name);
-
-// Creates the settings folder and its missing parents. False when that fails.
-bool ensureSettingsFolder();
 
 // Creates a directory and its missing parents with the given mode. False when that fails.
 bool makeDirectories(const std::string& path, unsigned mode);

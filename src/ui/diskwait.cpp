@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 
@@ -45,6 +46,20 @@ bool TeventLoopDiskWaiter::wait(const TcallLatch& latch, const TdiskCallLabel& l
             return latch.isOpen();
     }
     return true;
+}
+
+TdeadlineDiskWaiter::TdeadlineDiskWaiter(std::chrono::milliseconds bound)
+    : deadline(std::chrono::steady_clock::now() + bound), previous(setDiskWaiter(this))
+{
+}
+
+TdeadlineDiskWaiter::~TdeadlineDiskWaiter() { setDiskWaiter(previous); }
+
+bool TdeadlineDiskWaiter::wait(const TcallLatch& latch, const TdiskCallLabel&)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return latch.waitFor(std::max(left, std::chrono::milliseconds(0)));
 }
 
 TdiskCallLabel waitingFor(const QString& name)

@@ -28,6 +28,25 @@ private:
     TdiskWaiter* previous = nullptr;
 };
 
+// The program's end: no window is left to show a wait in and no one to cancel it, so
+// every call made while this lives waits without events, and together they wait at most
+// `bound` from its construction; later ones give up at once (unless they answer within the
+// quick bound of diskcall.h). It is put in force for its life, whether or not every wait
+// has been given up (giveUpDiskWaits).
+class TdeadlineDiskWaiter final : public TdiskWaiter {
+public:
+    explicit TdeadlineDiskWaiter(std::chrono::milliseconds bound);
+    ~TdeadlineDiskWaiter() override;
+    TdeadlineDiskWaiter(const TdeadlineDiskWaiter&) = delete;
+    TdeadlineDiskWaiter& operator=(const TdeadlineDiskWaiter&) = delete;
+
+    bool wait(const TcallLatch& latch, const TdiskCallLabel& label) override;
+
+private:
+    std::chrono::steady_clock::time_point deadline;
+    TdiskWaiter* previous = nullptr;
+};
+
 // "Waiting for 'S:'": the text of a wait for a drive (or any name the program shows).
 TdiskCallLabel waitingFor(const QString& name);
 

@@ -184,8 +184,9 @@ void Tglobals::readSettings()
 
 void Tglobals::writeSettings() const
 {
-    // A failed write is ignored: there is no one left to tell at exit. The keys reach the
-    // file together, in one replacement of it.
+    // A failed write is ignored beyond the one line on standard error that the settings
+    // files give: there is no window left to tell. The keys reach the file together, in one
+    // replacement of it.
     const TprofileBatch batch(iniPath());
     for (const Tsetting& setting : kSettings)
         writeProfileInt(setting.section, setting.key, this->*setting.value);
@@ -199,8 +200,6 @@ void Tglobals::loadHistories()
 
 void Tglobals::saveHistories() const
 {
-    if (!ensureSettingsFolder())
-        return;
     for (const ThistoryFile& file : kHistoryFiles)
         (this->*file.list).save(exeDir + file.name);
 }

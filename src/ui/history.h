@@ -23,13 +23,15 @@ public:
     void add(const std::string& entry);
 
     // Replaces the list by the first lines of a file, up to the first empty line; a file
-    // that cannot be read, or is not a regular file, gives an empty list.
+    // that cannot be read whole, does not answer or is not a regular file gives an empty
+    // list.
     void load(const std::string& path);
 
     // Writes the list to a file, one entry per line ended by CR LF, at most HistorySize
     // lines. Entries that a line cannot hold (empty, or holding a line break) are left out.
     // False when the file could not be written; the old file then stays as it was. A file
-    // that is not a regular file, cannot be read or is read-only is never written over.
+    // that is not a regular file, could not be read whole, does not answer or is read-only
+    // is never written over (platform/settingsfile.h).
     bool save(const std::string& path) const;
 
 private:

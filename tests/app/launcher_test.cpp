@@ -8,6 +8,7 @@
 #include "app/programwindows.h"
 #include "browse/commands_support.h"
 #include "compare/comparedialog.h"
+#include "platform/association.h"
 #include "platform/childprocess.h"
 #include "platform/drives.h"
 #include "platform/profile.h"
@@ -28,6 +29,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 namespace corvane::testing {
@@ -80,6 +82,16 @@ protected:
                                        "mv \"$CORVANE_TEST_RECORD.part\" \"$CORVANE_TEST_RECORD\"\n");
         // Records, then starts a program of its own that runs until killed.
         lingerer = script("linger.sh", ". \"" + recorder + "\"\nsleep 600 &\nwait\n");
+        // Records its process, directory and what it knows of the session bus and of the
+        // environment it was given.
+        environmentRecorder = script(
+            "record-environment.sh",
+            "{ echo $$; pwd; echo \"bus=${DBUS_SESSION_BUS_ADDRESS-none}\"; "
+            "echo \"mark=${CORVANE_TEST_MARK-none}\"; } >\"$CORVANE_TEST_RECORD.part\"\n"
+            "mv \"$CORVANE_TEST_RECORD.part\" \"$CORVANE_TEST_RECORD\"\n");
+        desktop->write("data/applications/corvane-test-environment.desktop",
+                       "[Desktop Entry]\nType=Application\nName=Environment\nExec=" +
+                           environmentRecorder + " %f\n");
         desktop->write("data/applications/corvane-test-recorder.desktop",
                        "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + recorder +
                            " %f\n");
@@ -89,7 +101,8 @@ protected:
                            " %f\nPath=/corvane/no/such/folder\n");
         desktop->write("config/mimeapps.list",
                        "[Default Applications]\ntext/plain=corvane-test-recorder.desktop\n"
-                       "image/png=corvane-test-broken.desktop\n");
+                       "image/png=corvane-test-broken.desktop\n"
+                       "text/csv=corvane-test-environment.desktop\n");
         // The system's MIME database, and none of its programs.
         std::filesystem::create_directories(desktop->file("system"));
         std::filesystem::create_symlink("/usr/share/mime", desktop->file("system/mime"));
@@ -192,6 +205,7 @@ protected:
     static ScratchDir* desktop;
     static std::string recorder;
     static std::string lingerer;
+    static std::string environmentRecorder;
     TscriptedSeam seam;
     TfakeWindows windows;
     std::vector<pid_t> lingering;
@@ -200,6 +214,34 @@ protected:
 ScratchDir* LauncherTest::desktop = nullptr;
 std::string LauncherTest::recorder;
 std::string LauncherTest::lingerer;
+std::string LauncherTest::environmentRecorder;
+
+// Sets an environment variable (or, with no value, removes it) while it lives.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name(name)
+    {
+        if (const char* old = std::getenv(name))
+            previous = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedVariable()
+    {
+        if (previous)
+            setenv(name, previous->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
 
 TEST_F(LauncherTest, OpenStartsTheAssociatedProgramWithTheFileInItsDirectory)
 {
@@ -231,6 +273,38 @@ TEST_F(LauncherTest, OpenRunsAProgramItselfWithoutArguments)
     EXPECT_TRUE(started->arguments.empty());
     EXPECT_TRUE(seam.messages().empty());
     EXPECT_TRUE(reaped(started->pid));
+}
+
+TEST_F(LauncherTest, OpeningStartsNoSessionBusAndTheProgramGetsTheUsersEnvironment)
+{
+    // A session on a display without a bus: the desktop's launch call would start one
+    // with dbus-launch, found on the path.
+    const std::string busStarts = settings.file("dbus-launch.ran");
+    script("bin/dbus-launch", "echo \"$@\" >>\"" + busStarts + "\"\nexit 1\n");
+    const ScopedVariable path("PATH", (desktop->file("bin") + ":" + std::getenv("PATH")).c_str());
+    const ScopedVariable display("DISPLAY", ":corvane-test");
+    const ScopedVariable bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    const ScopedVariable mark("CORVANE_TEST_MARK", "the user's");
+    keepFromStartingSessionBus();
+
+    tree.write("a table.csv", "1,2\n");
+    const std::string program =
+        tree.write("b tool", "#!/bin/sh\nexec \"" + environmentRecorder + "\"\n");
+    chmod(program.c_str(), 0755);
+    setIni("Open", "Wait", "0");
+    fileMode();
+    for (const char* what : {"the associated program", "a program run itself"}) {
+        type('O');
+        const std::optional<Trecord> started = record();
+        ASSERT_TRUE(started) << what;
+        EXPECT_EQ(started->arguments, (std::vector<std::string>{"bus=none", "mark=the user's"}))
+            << what;
+        EXPECT_TRUE(reaped(started->pid));
+        std::filesystem::remove(settings.file("record"));
+        press(Qt::Key_Down);
+    }
+    EXPECT_TRUE(seam.messages().empty());
+    EXPECT_FALSE(std::filesystem::exists(busStarts)) << "a session bus was started";
 }
 
 TEST_F(LauncherTest, OpenFailuresAreReported)

@@ -6,6 +6,8 @@
 # window program, switching to Corvane hands the keyboard straight back to it, and when it
 # ends Corvane has the keyboard again, its process reaped. A program that shows no window
 # is reported. F6 with the recording script as [Compare] FileCmd gets both files' paths.
+# The session has no bus: opening files starts none (a dbus-launch on the path says when it
+# is asked to), and the programs started get the user's environment as it was.
 # Usage: launch.sh PATH_TO_CORVANE PATH_TO_WINDOW_PROGRAM [ARTIFACT_DIR]
 set -euo pipefail
 corvane=$(realpath "${1:?usage: launch.sh PATH_TO_CORVANE PATH_TO_WINDOW_PROGRAM [ARTIFACT_DIR]}")
@@ -45,9 +47,16 @@ chmod 755 "$tree/docs dir/c silent"
 use_private_folders
 # The desktop database: the system's MIME types, and no programs but the test's.
 recorder=$work/record.sh
-printf '#!/bin/sh\n{ pwd; for a in "$@"; do printf "%%s\\n" "$a"; done; } >"%s/record.part"\nmv "%s/record.part" "%s/record"\n' \
-    "$work" "$work" "$work" >"$recorder"
+printf '#!/bin/sh\n{ echo "bus=${DBUS_SESSION_BUS_ADDRESS-none}"; echo "mark=${CORVANE_E2E_MARK-none}"; } >"%s/environment"\n{ pwd; for a in "$@"; do printf "%%s\\n" "$a"; done; } >"%s/record.part"\nmv "%s/record.part" "%s/record"\n' \
+    "$work" "$work" "$work" "$work" >"$recorder"
 chmod 755 "$recorder"
+# No session bus, and a dbus-launch that notes each start asked of it, and by which process
+# (the programs started, which have the user's environment, may ask too).
+unset DBUS_SESSION_BUS_ADDRESS
+mkdir -p "$work/bin"
+printf '#!/bin/sh\necho "$PPID $*" >>"%s/bus-starts"\nexit 1\n' "$work" >"$work/bin/dbus-launch"
+chmod 755 "$work/bin/dbus-launch"
+export PATH=$work/bin:$PATH CORVANE_E2E_MARK="the user's"
 mkdir -p "$work/data/applications" "$work/system"
 ln -s /usr/share/mime "$work/system/mime"
 printf '[Desktop Entry]\nType=Application\nName=Recorder\nExec=%s %%f\n' "$recorder" \
@@ -68,6 +77,8 @@ keys asterisk Down Return shift+o
 wait_for_line "$work/record" '.' 15 || fail "O started nothing for the text file"
 [[ $(cat "$work/record") == "$tree/docs dir"$'\n'"$tree/docs dir/a note.txt" ]] ||
     fail "the recording script got: $(cat "$work/record")"
+[[ $(cat "$work/environment") == "bus=none"$'\n'"mark=the user's" ]] ||
+    fail "the started program got another environment: $(cat "$work/environment")"
 
 # With waiting: the picture's program shows its window.
 sed -i 's/^Wait=0$/Wait=1/' "$CORVANE_HOME/corvane.ini"
@@ -129,4 +140,6 @@ xdotool windowfocus --sync "$frame"
 keys shift+q
 wait_for_exit "$program" 15 || fail "Q did not end the program"
 [[ "$exit_status" == 0 ]] || fail "the program ended with status $exit_status"
+! grep -q "^$program " "$work/bus-starts" 2>/dev/null ||
+    fail "Corvane started a session bus: $(grep "^$program " "$work/bus-starts")"
 echo "launch: passed"

@@ -1,5 +1,7 @@
 #include "platform/atomicfile.h"
+#include "platform/diskcall.h"
 #include "platform/profile.h"
+#include "platform/settingsfile.h"
 #include "platform/settingsfolder.h"
 
 #include "support/scratchdir.h"
@@ -10,6 +12,9 @@
 
 #include <climits>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <utility>
 
 namespace corvane {
 namespace {
@@ -213,7 +218,7 @@ TEST(ProfileWrite, FailureLeavesNothingBehind)
     ScratchDir dir;
     EXPECT_FALSE(writeProfileString("S", "A", "1", dir.file("missing/corvane.ini")));
     std::filesystem::create_directory(dir.file("folder.ini"));
-    EXPECT_FALSE(replaceFileContents(dir.file("folder.ini"), "x"));
+    EXPECT_EQ(replaceFileContents(dir.file("folder.ini"), "x"), Treplacement::eFAILED);
     EXPECT_FALSE(dir.exists("missing"));
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
@@ -284,6 +289,56 @@ TEST(SettingsFolder, FollowsTheRule)
     };
     for (const Case& c : cases)
         EXPECT_EQ(chooseSettingsFolder(c.environment), c.expected) << c.expected;
+}
+
+// A waiter that, while a step of a file waits for its disk, runs what the event loop would
+// run meanwhile (a repaint asking for a key), then waits for the step.
+class TmeanwhileWaiter final : public TdiskWaiter {
+public:
+    explicit TmeanwhileWaiter(std::function<void()> meanwhile)
+        : meanwhile(std::move(meanwhile)), previous(setDiskWaiter(this))
+    {
+    }
+    ~TmeanwhileWaiter() override { setDiskWaiter(previous); }
+
+    bool wait(const TcallLatch& latch, const TdiskCallLabel&) override
+    {
+        if (meanwhile)
+            std::exchange(meanwhile, nullptr)();
+        latch.wait();
+        return true;
+    }
+
+private:
+    std::function<void()> meanwhile;
+    TdiskWaiter* previous;
+};
+
+TEST(ProfileWait, WhatRunsWhileTheFileWaitsForItsDiskAnswersFromMemory)
+{
+    ScratchDir dir;
+    const std::string file = dir.write("corvane.ini", "[S]\nA=disk\n");
+    // The file's first read waits until the key was asked for and written meanwhile.
+    std::promise<void> askedMeanwhile;
+    std::shared_future<void> asked = askedMeanwhile.get_future().share();
+    setSettingsFault([file, asked](TsettingsStep step, const std::string& path) {
+        if (step == TsettingsStep::eREAD && path == file)
+            asked.wait();
+        return 0;
+    });
+    std::string seenMeanwhile;
+    bool writtenMeanwhile = false;
+    const TmeanwhileWaiter waiter([&] {
+        seenMeanwhile = getProfileString("S", "A", "default", file);
+        writtenMeanwhile = writeProfileString("S", "B", "meanwhile", file);
+        askedMeanwhile.set_value();
+    });
+
+    EXPECT_EQ(getProfileString("S", "A", "default", file), "disk");
+    EXPECT_EQ(seenMeanwhile, "default") << "nothing had been read yet";
+    EXPECT_TRUE(writtenMeanwhile);
+    EXPECT_EQ(dir.read("corvane.ini"), "[S]\nA=disk\nB=meanwhile\n");
+    setSettingsFault({});
 }
 
 TEST(SettingsFolder, IsCreatedOnTheFirstWrite)

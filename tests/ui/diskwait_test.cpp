@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <future>
+#include <thread>
 
 namespace corvane {
 namespace {
@@ -19,7 +20,9 @@ class DiskWaitTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousClock = setProgressClock([this] { return clock; });
+        // Each look at the clock takes a moment: once the progress window is up, the wait
+        // lets events through only as often as the window refreshes.
+        previousClock = setProgressClock([this] { return ++clock; });
         releaseFuture = release.get_future().share();
     }
     void TearDown() override
@@ -108,6 +111,25 @@ TEST_F(DiskWaitTest, TheProgramsEndGivesUpEveryWait)
     EXPECT_FALSE(stalledCall().has_value());
     const std::optional<int> quick = callDisk(waitingFor(QStringLiteral("C:")), [] { return 3; });
     ASSERT_TRUE(quick.has_value());
+}
+
+TEST_F(DiskWaitTest, AtTheEndCallsWaitWithoutEventsUntilOneSharedBound)
+{
+    giveUpDiskWaits();  // as a termination request leaves it: the end still waits its bound
+    {
+        const TdeadlineDiskWaiter end(std::chrono::seconds(60));
+        const std::optional<int> slow = callDisk(waitingFor(QStringLiteral("H:")), [] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return 2;
+        });
+        EXPECT_EQ(slow, std::optional<int>(2));
+    }
+    const TdeadlineDiskWaiter end(std::chrono::milliseconds(50));
+    bool timerRan = false;
+    QTimer::singleShot(0, [&timerRan] { timerRan = true; });
+    EXPECT_FALSE(stalledCall().has_value());
+    EXPECT_FALSE(stalledCall().has_value()) << "past the bound";
+    EXPECT_FALSE(timerRan) << "the end's wait ran the event loop";
 }
 
 }  // namespace

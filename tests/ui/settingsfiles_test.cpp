@@ -1,21 +1,30 @@
 // The settings folder as users leave it: corvane.ini and the history files as FIFOs,
-// unreadable, read-only, symbolic links, with a byte-order mark or very large. The start
-// must finish, read what it can, and leave at exit every file it may not write as it was.
+// unreadable, read-only, symbolic links, with a byte-order mark or very large, on a disk
+// whose reads fail or that stops answering, in a folder that takes no file. The start must
+// finish, read what it can, and leave at exit every file it may not write as it was.
 
 #include "ui/globals.h"
 
 #include "platform/profile.h"
+#include "platform/settingsfile.h"
 #include "platform/settingsfolder.h"
+#include "ui/diskwait.h"
+#include "ui/progress.h"
 
 #include "support/scratchdir.h"
-#include "support/withoutfileoverride.h"
+#include "support/ordinaryuser.h"
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -90,6 +99,8 @@ struct SettingsCase {
     std::vector<std::string> searchHistory;  // as loaded at the start
     std::vector<Expected> after;             // files after the exit
     std::vector<std::string> notSaved;       // files the program says it will not save
+    std::vector<std::string> foldersRefused = {};  // folders it says it cannot save in
+    const char* reason = "";                       // why it will not save the files, if told
 };
 
 void PrintTo(const SettingsCase& c, std::ostream* out) { *out << c.name; }
@@ -107,6 +118,19 @@ void writeWithMode(const ScratchDir& dir, const std::string& name, const std::st
 }
 
 const std::string kMine = "[Global]\nShowHints=1\n\n[Mine]\nkept=1\n";
+
+// Reads of the named files of the settings folder fail with EIO once they are open, as on
+// a failing disk.
+void failReadsOf(const ScratchDir& dir, std::vector<std::string> names)
+{
+    std::vector<std::string> paths;
+    for (const std::string& name : names)
+        paths.push_back(dir.file(name));
+    setSettingsFault([paths](TsettingsStep step, const std::string& path) {
+        const bool named = std::find(paths.begin(), paths.end(), path) != paths.end();
+        return step == TsettingsStep::eREAD && named ? EIO : 0;
+    });
+}
 
 std::string largeIni()
 {
@@ -175,12 +199,43 @@ const SettingsCase kCases[] = {
      {}},
     {"LargeFile", [](const ScratchDir& dir) { dir.write("settings/corvane.ini", largeIni()); }, 1, {},
      {{Expected::eREGULAR, "settings/corvane.ini", largeIniAfterExit()}}, {}},
+    {"ReadsFail",
+     [](const ScratchDir& dir) {
+         dir.write("settings/corvane.ini", kMine);
+         dir.write("settings/cvsearch.hst", "old\r\n");
+         failReadsOf(dir, {"settings/corvane.ini", "settings/cvsearch.hst"});
+     },
+     0, {},
+     {{Expected::eREGULAR, "settings/corvane.ini", kMine},
+      {Expected::eREGULAR, "settings/cvsearch.hst", "old\r\n"},
+      {Expected::eREGULAR, "settings/cvfilesp.hst", ""}},
+     {"settings/corvane.ini", "settings/cvsearch.hst"}, {}, "it could not be read whole"},
+    {"FolderUnderAFile",
+     [](const ScratchDir& dir) {
+         fs::remove(dir.file("settings"));
+         dir.write("settings", "a file, not a folder");
+     },
+     0, {},
+     {{Expected::eREGULAR, "settings", "a file, not a folder"}},
+     {}, {"settings"}},
+    {"ReadOnlyFolder",
+     [](const ScratchDir& dir) {
+         dir.write("settings/corvane.ini", kMine);
+         fs::permissions(dir.file("settings"), fs::perms::owner_read | fs::perms::owner_exec);
+     },
+     1, {},
+     {{Expected::eREGULAR, "settings/corvane.ini", kMine}},
+     {}, {"settings"}},
 };
 
 class SettingsFiles : public ::testing::TestWithParam<SettingsCase> {
 protected:
     void SetUp() override { previousFolder = settingsFolder(); }
-    void TearDown() override { setSettingsFolder(previousFolder); }
+    void TearDown() override
+    {
+        setSettingsFault({});
+        setSettingsFolder(previousFolder);
+    }
 
     ScratchDir dir;
     std::string previousFolder;
@@ -211,7 +266,7 @@ TEST_P(SettingsFiles, StartFinishesAndTheExitWritesOnlyWhatItMay)
     bool stuck = false;
     {
         FifoWatch watch(fifos);
-        const testing::WithoutFileOverride permissionsBind;
+        const testing::AsOrdinaryUser permissionsBind(dir.path());
         auto globals = std::make_unique<Tglobals>(dir.file("settings"));
         EXPECT_EQ(globals->showHints, c.showHints);
         EXPECT_EQ(std::vector<std::string>(globals->searchHistory.begin(), globals->searchHistory.end()),
@@ -242,10 +297,103 @@ TEST_P(SettingsFiles, StartFinishesAndTheExitWritesOnlyWhatItMay)
     for (const std::string& name : c.notSaved)
         EXPECT_EQ(occurrences(errors, "'" + dir.file(name) + "'"), 1u) << name << "\n" << errors;
     EXPECT_EQ(occurrences(errors, "will not save"), c.notSaved.size()) << errors;
+    if (*c.reason != '\0') {
+        EXPECT_EQ(occurrences(errors, c.reason), c.notSaved.size()) << errors;
+    }
+    for (const std::string& name : c.foldersRefused)
+        EXPECT_EQ(occurrences(errors, "cannot save in '" + dir.file(name) + "'"), 1u) << errors;
+    EXPECT_EQ(occurrences(errors, "cannot save in"), c.foldersRefused.size()) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsFiles, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// One step of one settings file that does not answer until the test lets it go, and then
+// fails, as a disk that comes back with an error would.
+class StalledStep {
+public:
+    StalledStep(const std::string& path, TsettingsStep step)
+    {
+        setSettingsFault([path, step, released = released](TsettingsStep asked, const std::string& file) {
+            if (asked != step || file != path)
+                return 0;
+            released.wait();
+            return EIO;
+        });
+    }
+    ~StalledStep()
+    {
+        letGo.set_value();
+        setSettingsFault({});
+    }
+    StalledStep(const StalledStep&) = delete;
+    StalledStep& operator=(const StalledStep&) = delete;
+
+private:
+    std::promise<void> letGo;
+    std::shared_future<void> released = letGo.get_future().share();
+};
+
+const char* const kHistoryNames[] = {"cvfilesp.hst", "cvsearch.hst", "cvmakdir.hst",
+                                     "cvtarget.hst", "cvfilnam.hst", "cvcomp.hst"};
+
+TEST_F(SettingsFiles, TheEndGoesOnWithoutTheSettingsFileThatDoesNotAnswerAndSaysSo)
+{
+    const std::string folder = dir.file("settings");
+    const std::string ini = dir.write("settings/corvane.ini", kMine);
+    auto globals = std::make_unique<Tglobals>(folder);
+    globals->searchHistory.add("new");
+    const StalledStep stalled(ini, TsettingsStep::eSAVE);
+
+    ::testing::internal::CaptureStderr();
+    {
+        // As the application's end: no window left, one bound for every write.
+        const TdeadlineDiskWaiter end(std::chrono::milliseconds(200));
+        globals.reset();
+    }
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors, "Corvane will not save '" + ini + "': it does not answer.\n");
+    EXPECT_EQ(dir.read("settings/corvane.ini"), kMine);
+    EXPECT_EQ(dir.read("settings/cvsearch.hst"), "new\r\n") << "the histories go first";
+}
+
+TEST_F(SettingsFiles, AStartWhoseSettingsFolderDoesNotAnswerGoesOnWithTheDefaults)
+{
+    const std::string folder = dir.file("settings");
+    const std::string ini = dir.write("settings/corvane.ini", kMine);
+    dir.write("settings/cvsearch.hst", "old\r\n");
+    const StalledStep stalled(ini, TsettingsStep::eREAD);
+    // The user gives up the wait once its window is up.
+    const TeventLoopDiskWaiter waiter;
+    int cancels = 0;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&cancels] {
+        Tprogress* progress = Tprogress::current();
+        if (progress != nullptr && progress->isShown() && !progress->stopRequested()) {
+            ++cancels;
+            progress->requestStop();
+        }
+    });
+    cancel.start(20);
+
+    ::testing::internal::CaptureStderr();
+    auto globals = std::make_unique<Tglobals>(folder);
+    EXPECT_EQ(globals->showHints, 0);
+    EXPECT_TRUE(globals->searchHistory.empty()) << "read from a folder that did not answer";
+    EXPECT_EQ(cancels, 1) << "each file of the folder waited again";
+    globals->searchHistory.add("new");
+    globals.reset();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(occurrences(errors, "Corvane will not save '" + ini + "': it does not answer."), 1u)
+        << errors;
+    for (const char* name : kHistoryNames)
+        EXPECT_EQ(occurrences(errors, dir.file(std::string("settings/") + name) + "': it does not answer."), 1u)
+            << name << "\n" << errors;
+    EXPECT_EQ(dir.read("settings/corvane.ini"), kMine);
+    EXPECT_EQ(dir.read("settings/cvsearch.hst"), "old\r\n");
+    EXPECT_FALSE(dir.exists("settings/cvfilesp.hst"));
+}
 
 // What happened to the files of one folder, from the system's file events: how often a
 // file was opened and read, and how often another file was renamed onto it.
