@@ -72,6 +72,10 @@ public:
     static DirectoryHandle openListed(const std::string& hostPath, const FileIdentity& identity,
                                       std::uint64_t device);
 
+    // Opens, as a handle of its own, the directory that a descriptor held elsewhere refers
+    // to (a DirectoryChain's current directory), to list it or look at its entries.
+    static DirectoryHandle reopen(int directory);
+
     // Opens a sub-directory by its on-disk name. It is not open when the name is not a
     // directory, is a symbolic link, or lies on another file system than this directory.
     // A directory that may be passed through but not read opens for passing only:
@@ -143,5 +147,7 @@ std::uint32_t attributesFor(std::string_view name, FileKind kind, bool ownerWrit
 // bit on a special file) or the system refuses the change (permissions, or a file system
 // without extended attributes).
 bool setFileAttributes(const std::string& hostPath, std::uint32_t attributes);
+// The same for the entry `name` of the open directory `directory`.
+bool setFileAttributesAt(int directory, const std::string& name, std::uint32_t attributes);
 
 }  // namespace corvane
