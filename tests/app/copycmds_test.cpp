@@ -169,7 +169,8 @@ TEST_F(CopyCommandsTest, AutomaticOverwriteReplacesPlainTargetsAsksForReadOnlyOn
     seam.answer(eMA_OK);           // the hidden one: skip it
     ctrl('C');
 
-    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Destination file cannot be overwritten.")});
+    EXPECT_EQ(messageTexts(),
+              QStringList{QStringLiteral("Destination file 'd:\\save\\.hidden' cannot be overwritten.")});
     EXPECT_EQ(tree.read("d/save/plain.txt"), "new plain");
     EXPECT_EQ(tree.read("d/save/locked.txt"), "new locked");
     EXPECT_EQ(tree.read("d/save/.hidden"), "old hidden");

@@ -1,6 +1,7 @@
 #include "fileops/filenamedialog.h"
 #include "fileops/pickdirdialog.h"
 #include "fileops/setdestdialog.h"
+#include "model/dirops.h"
 
 #include "fileops_support.h"
 #include "support/keysender.h"
@@ -68,7 +69,7 @@ TEST_F(DestDialogsTest, SeveralFilesFormStartsFromTheOtherPaneAndHandsBackALower
     dialog.destinationBox()->setText(QStringLiteral("SRC"));
     ASSERT_TRUE(dialog.pressOk());
     EXPECT_EQ(destination, "c:\\work\\src\\");
-    EXPECT_EQ(dialog.destinationHostPath(), host("c/Work/src"));
+    EXPECT_EQ(dialog.destinationRoute(), (TchainRoute{host("c"), {"Work", "src"}}));
     EXPECT_FALSE(autoOverwrite);
     EXPECT_TRUE(seam.messages().empty());
 }
@@ -83,7 +84,7 @@ TEST_F(DestDialogsTest, ADriveAloneIsTakenAsItsRoot)
     dialog.destinationBox()->setText(QStringLiteral("D:"));
     ASSERT_TRUE(dialog.pressOk());
     EXPECT_EQ(destination, "d:\\");
-    EXPECT_EQ(dialog.destinationHostPath(), host("d"));
+    EXPECT_EQ(dialog.destinationRoute(), (TchainRoute{host("d"), {}}));
 }
 
 TEST_F(DestDialogsTest, RefusalsKeepTheDialogOpenWithTheText)
