@@ -190,7 +190,12 @@ TfoundPath findPath(const std::string& rootHost, const std::vector<Tsegment>& se
         std::string name = segment.name;
         if (!segment.onDisk)
             name = findDiskName(DirectoryHandle::reopen(chain.directory()), segment.name).value_or(segment.name);
-        const int error = chain.enter(name);
+        int error = chain.enter(name);
+        // The chain enters no link: one is told as such, not as a file.
+        FileStatus status;
+        if ((error == ENOTDIR || error == ELOOP) &&
+            DirectoryHandle::reopen(chain.directory()).status(name, status))
+            error = status.isSymbolicLink ? ELOOP : ENOTDIR;
         const bool last = found.reached + 1 == segments.size();
         if (error == ENOENT || (error == ENOTDIR && !last)) {
             found.kind = TfoundPath::eFP_MISSING;

@@ -10,8 +10,8 @@ namespace corvane {
 
 namespace {
 
-std::mutex holdMutex;
-std::shared_ptr<const std::function<void()>> stepHold;
+std::mutex seamMutex;
+std::shared_ptr<const TdiskStepSeam> stepSeam;
 
 }  // namespace
 
@@ -82,21 +82,23 @@ void warnImageInconsistent(QWidget* owner)
                QStringLiteral("Warning"), eMI_STOP);
 }
 
-void setDiskStepHold(std::function<void()> hold)
+void setDiskStepSeam(TdiskStepSeam seam)
 {
-    const std::lock_guard lock(holdMutex);
-    stepHold = hold ? std::make_shared<const std::function<void()>>(std::move(hold)) : nullptr;
+    const std::lock_guard lock(seamMutex);
+    stepSeam = seam ? std::make_shared<const TdiskStepSeam>(std::move(seam)) : nullptr;
 }
 
-void holdDiskStep()
+void runDiskStep(const std::function<void()>& step)
 {
-    std::shared_ptr<const std::function<void()>> hold;
+    std::shared_ptr<const TdiskStepSeam> seam;
     {
-        const std::lock_guard lock(holdMutex);
-        hold = stepHold;
+        const std::lock_guard lock(seamMutex);
+        seam = stepSeam;
     }
-    if (hold)
-        (*hold)();
+    if (seam)
+        (*seam)(step);
+    else
+        step();
 }
 
 }  // namespace corvane

@@ -32,7 +32,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class QWidget;
@@ -114,11 +116,13 @@ private:
 // The label of a wait for the drive of a path in the program's form: "Waiting for 'C:'".
 TdiskCallLabel waitLabelFor(const std::string& programPath);
 
-// The stall seam of the steps, for tests: while a hold is set, every step calls it on its
-// helper thread before it starts, as a file system that stopped answering would keep it.
-// An empty function takes the hold away.
-void setDiskStepHold(std::function<void()> hold);
-void holdDiskStep();
+// The seam of the steps, for tests: while one is set, every step is handed to it on its
+// helper thread, to be run when it likes; a test holds one back as a file system that
+// stopped answering would. An empty function takes the seam away.
+using TdiskStepSeam = std::function<void(const std::function<void()>& step)>;
+void setDiskStepSeam(TdiskStepSeam seam);
+// On the helper thread: runs a step, through the seam when one is set.
+void runDiskStep(const std::function<void()>& step);
 
 // Runs one step on a helper thread through callDisk, labelled with the drive of
 // `programPath`. Its result, or nothing when the user gave it up.
@@ -126,8 +130,9 @@ template <typename Work>
 auto diskStep(const std::string& programPath, Work work)
 {
     return callDisk(waitLabelFor(programPath), [work = std::move(work)]() mutable {
-        holdDiskStep();
-        return work();
+        std::optional<std::invoke_result_t<Work&>> result;
+        runDiskStep([&] { result.emplace(work()); });
+        return std::move(*result);
     });
 }
 

@@ -23,7 +23,7 @@ using Tclock = std::chrono::steady_clock;
 // How often a long step's bytes are shown, and how long a step may take to honour Cancel
 // before it is given up.
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
-constexpr auto kStopGrace = std::chrono::seconds(2);
+constexpr auto kStopGrace = std::chrono::milliseconds(250);
 
 QString quoted(const std::string& path) { return QLatin1Char('\'') + nameText(path) + QLatin1Char('\''); }
 
@@ -189,8 +189,9 @@ std::optional<TtransferStep> TfileTransfer::runStep(Twork work)
 {
     auto control = std::make_shared<TcopyControl>();
     const TdiskCall<TtransferStep> call([work = std::move(work), control] {
-        holdDiskStep();
-        return work(control.get());
+        TtransferStep step;
+        runDiskStep([&] { step = work(control.get()); });
+        return step;
     });
     if (!call.wasStarted())
         return std::nullopt;

@@ -50,6 +50,7 @@ FileStatus statusFrom(const struct stat& st, std::string_view name, bool storedP
     const FileKind kind = kindOf(st.st_mode);
     FileStatus status;
     status.isDirectory = kind == FileKind::directory;
+    status.isSymbolicLink = kind == FileKind::symbolicLink;
     status.size = status.isDirectory ? 0 : static_cast<std::uint64_t>(st.st_size);
     status.writeTime = fileTimeFromTimespec(st.st_mtim);
     status.attributes =

@@ -39,6 +39,7 @@ struct FileIdentity {
 // the link itself and never counts as a directory.
 struct FileStatus {
     bool isDirectory = false;
+    bool isSymbolicLink = false;
     std::uint64_t size = 0;
     FileTime writeTime = 0;
     std::uint32_t attributes = 0;
