@@ -141,14 +141,15 @@ void refreshKeepingTags(const std::string& path, int recurse)
 
 // After the files went: the destination is the most recent target directory when a file
 // arrived, and is read again in the image when anything landed there. After the user gave
-// up waiting for the disk it is not read again: the image stays as it was.
+// up waiting for the disk it is not read again, since the disk may not answer that either:
+// the image stays as it was.
 void noteDestination(TcommandSite& site, const Tdestination& destination, bool anyDone,
-                     const TfileTransfer& transfer, int recurse)
+                     const TfileTransfer& transfer, int recurse, bool gaveUp = false)
 {
     const std::string path = withoutFinalBackslash(destination.path);
     if (anyDone)
         pGlobals->targetHistory.add(path);
-    if (transfer.gaveUp())
+    if (gaveUp || transfer.gaveUp())
         return;
     if (anyDone || transfer.changedTargets()) {
         refreshKeepingTags(path, recurse);
@@ -528,10 +529,7 @@ void duplicatePaths(TcommandSite& site, Toperation operation)
         if (lockedCount(site.shownFiles()) > 0)
             site.makeCurrent(0);
     }
-    if (!gaveUp)
-        noteDestination(site, chosen, anyDone, transfer, 1);
-    else if (anyDone)
-        pGlobals->targetHistory.add(destination);
+    noteDestination(site, chosen, anyDone, transfer, 1, gaveUp);
     if (operation == eOP_MOVE)
         site.refreshFileList();
 }
