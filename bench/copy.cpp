@@ -106,7 +106,7 @@ int runTransfer(Toperation operation, const std::vector<std::string>& args)
         {
             // The destination as a drive root of its own.
             TdirectoryReach reach;
-            const TreachedPtr into = reach.of(TchainRoute{target.string(), {}});
+            const TreachedDirectory into = reach.target(TchainRoute{target.string(), {}});
             Tprogress progress(nullptr, QString::fromLatin1(operation == eOP_COPY ? "Copy Files" : "Move Files"));
             TfileTransfer transfer(nullptr, true, progress, reach, static_cast<std::int64_t>(files.size()), bytes);
             for (TfileEntry* file : files) {

@@ -97,7 +97,7 @@ TfileResult setAttribute(TcommandSite& site, TfileEntry& file, std::uint32_t att
     const std::optional<TattributeStep> changed =
         diskStep(file.fullPath(), [dir = reach.of(*file.pDir), name = file.diskName(), attributes] {
             TattributeStep made;
-            made.step = inDirectory(*dir, [&](DirectoryChain& chain) {
+            made.step = inDirectory(dir, [&](DirectoryChain& chain) {
                 if (setFileAttributesAt(chain.directory(), name, attributes))
                     return 0;
                 FileStatus status;

@@ -189,7 +189,7 @@ void transferCurrentFile(TcommandSite& site, Toperation operation)
     Tprogress progress(owner, text(words.oneFileProgress));
     TfileTransfer transfer(owner, false, progress, reach, 1, file->size);
     const TfileResult result =
-        transferOne(transfer, operation, *file, targetIn(chosen.path, reach.of(chosen.route), *file, name));
+        transferOne(transfer, operation, *file, targetIn(chosen.path, reach.target(chosen.route), *file, name));
     if (operation == eOP_MOVE && result == TfileResult::eFR_DONE)
         site.removeFileEntry(*file, index);
     noteDestination(site, chosen, result == TfileResult::eFR_DONE, transfer, 0);
@@ -259,7 +259,7 @@ void copyTagged(TcommandSite& site)
         return;
     QWidget* owner = site.dialogOwner();
     TdirectoryReach reach;
-    const TreachedPtr target = reach.of(chosen.route);
+    const TreachedDirectory target = reach.target(chosen.route);
     Tprogress progress(owner, text(wordingOf(eOP_COPY).progress));
     TfileTransfer transfer(owner, autoOverwrite, progress, reach, totals.files, totals.bytes);
     bool anyDone = false;
@@ -296,7 +296,7 @@ void moveTagged(TcommandSite& site)
         return;
     QWidget* owner = site.dialogOwner();
     TdirectoryReach reach;
-    const TreachedPtr target = reach.of(chosen.route);
+    const TreachedDirectory target = reach.target(chosen.route);
     Tprogress progress(owner, text(wordingOf(eOP_MOVE).progress));
     TfileTransfer transfer(owner, autoOverwrite, progress, reach, totals.files, totals.bytes);
     bool anyDone = false;
@@ -506,7 +506,7 @@ void duplicatePaths(TcommandSite& site, Toperation operation)
                                  text(words.duplicateCaption), eMI_QUESTION, eMB_YESNO) != eMA_YES;
             continue;
         }
-        const TreachedPtr reached = reach.of(*route);
+        const TreachedDirectory reached = reach.target(*route);
         for (; it; ++it) {
             TfileEntry* file = it.current();
             if (!isDuplicated(site, *file))

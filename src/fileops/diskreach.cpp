@@ -15,47 +15,52 @@ std::shared_ptr<const TdiskStepSeam> stepSeam;
 
 }  // namespace
 
-int TreachedDirectory::open()
+int TmovingChain::moveTo(const TchainRoute& route)
 {
-    if (!opened) {
-        opened = true;
-        error = openChain(route, directory);
+    if (placed && at.rootHost == route.rootHost) {
+        const auto [here, there] =
+            std::mismatch(at.names.begin(), at.names.end(), route.names.begin(), route.names.end());
+        const std::size_t common = static_cast<std::size_t>(here - at.names.begin());
+        // Up through the directories held, then down by name; a level above that can no
+        // longer be reached as the one entered from opens the chain afresh.
+        while (at.names.size() > common && directory.leave() == 0)
+            at.names.pop_back();
+        if (at.names.size() == common) {
+            for (auto name = there; name != route.names.end(); ++name) {
+                if (const int error = directory.enter(*name); error != 0) {
+                    placed = false;
+                    return error;
+                }
+                at.names.push_back(*name);
+            }
+            return 0;
+        }
     }
-    return error;
+    placed = false;
+    if (const int error = openChain(route, directory); error != 0)
+        return error;
+    at = route;
+    placed = true;
+    return 0;
 }
 
-TreachedPtr TdirectoryReach::of(const TdirEntry& directory)
+TreachedDirectory TdirectoryReach::of(const TdirEntry& directory)
 {
-    const auto kept = std::find_if(recent.begin(), recent.end(),
-                                   [&](const Tkept& one) { return one.image == &directory; });
-    if (kept != recent.end()) {
-        std::rotate(recent.begin(), kept, kept + 1);
-        return recent.front().reached;
-    }
-    return keep(&directory, routeTo(directory));
+    std::shared_ptr<const TchainRoute>& route = routes[&directory];
+    if (!route)
+        route = std::make_shared<const TchainRoute>(routeTo(directory));
+    return {files, route};
 }
 
-TreachedPtr TdirectoryReach::of(const TchainRoute& route)
+TreachedDirectory TdirectoryReach::target(const TchainRoute& route)
 {
-    const auto kept = std::find_if(recent.begin(), recent.end(),
-                                   [&](const Tkept& one) { return one.route == route; });
-    if (kept != recent.end()) {
-        std::rotate(recent.begin(), kept, kept + 1);
-        return recent.front().reached;
-    }
-    return keep(nullptr, route);
+    return {targets, std::make_shared<const TchainRoute>(route)};
 }
 
-TreachedPtr TdirectoryReach::keep(const TdirEntry* image, TchainRoute route)
+void TdirectoryReach::forget()
 {
-    // A directory the image holds and a typed one along the same names share one chain.
-    const auto same = std::find_if(recent.begin(), recent.end(),
-                                   [&](const Tkept& one) { return one.route == route; });
-    TreachedPtr reached = same != recent.end() ? same->reached : std::make_shared<TreachedDirectory>(route);
-    if (recent.size() >= kKept)
-        recent.pop_back();
-    recent.insert(recent.begin(), Tkept{image, std::move(route), reached});
-    return reached;
+    files = std::make_shared<TmovingChain>();
+    targets = std::make_shared<TmovingChain>();
 }
 
 void TdirectoryReach::warnImageInconsistent(QWidget* owner)

@@ -10,16 +10,17 @@
 //
 // Every entry is reached through its directory's chain of descriptors (platform/dirchain.h),
 // opened from the drive's root by on-disk names, never by a host path that could lead
-// through a link planted since the directory was logged. A TreachedDirectory is one such
-// directory: its chain is opened on the helper thread by the first step that needs it and
-// stays open for the next files of the same directory. The step owns it together with the
-// command (a shared pointer), so a step given up keeps what it holds; the command then
-// forgets it (TdirectoryReach::forget) and never touches it again.
+// through a link planted since the directory was logged. A command's steps share a chain
+// (TmovingChain) that goes from directory to directory: up to the common ancestor through
+// the descriptors it holds, and down again by name, so the files of one directory share it
+// and the next directory costs a few calls, not a chain opened afresh. The step owns the
+// chain together with the command (a shared pointer), so a step given up keeps what it
+// holds; the command then forgets it (TdirectoryReach::forget) and never touches it again.
 //
 //   TdirectoryReach reach;
 //   const std::optional<TentryStep> removed =
 //       diskStep(file.fullPath(), [dir = reach.of(*file.pDir), name = file.diskName()] {
-//           return inDirectory(*dir, [&](DirectoryChain& chain) { return chain.removeFile(name); });
+//           return inDirectory(dir, [&](DirectoryChain& chain) { return chain.removeFile(name); });
 //       });
 //   if (!removed)
 //       reach.forget();                    // given up: the helper may still be inside
@@ -35,7 +36,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
-#include <vector>
+#include <unordered_map>
 
 class QWidget;
 
@@ -43,27 +44,32 @@ namespace corvane {
 
 class TdirEntry;
 
-// A directory of the disk reached through its chain.
-class TreachedDirectory {
+// A chain that the steps of a command move from directory to directory. Used by one step
+// at a time, on whichever helper thread runs it.
+class TmovingChain {
 public:
-    explicit TreachedDirectory(TchainRoute route) : route(std::move(route)) {}
-
-    // On the helper thread: opens the chain along the route the first time. 0 or the error
-    // number of that opening, which stays the answer (a directory that could not be
-    // reached is not tried again within the command).
-    int open();
+    // Brings the chain to the directory a route leads to: 0, or the error number of the
+    // first level that could not be reached (the chain then opens afresh the next time).
+    int moveTo(const TchainRoute& route);
     DirectoryChain& chain() { return directory; }
-    // The descriptor of the directory, once open.
-    int descriptor() const { return directory.directory(); }
 
 private:
-    TchainRoute route;
     DirectoryChain directory;
-    bool opened = false;
-    int error = 0;
+    TchainRoute at;  // where the chain is, while placed
+    bool placed = false;
 };
 
-using TreachedPtr = std::shared_ptr<TreachedDirectory>;
+// A directory a step goes to: the chain it goes there through and the way there.
+struct TreachedDirectory {
+    std::shared_ptr<TmovingChain> chain;
+    std::shared_ptr<const TchainRoute> route;
+
+    // On the helper thread: brings the chain there. 0 or the error number.
+    int open() const { return chain->moveTo(*route); }
+    DirectoryChain& directory() const { return chain->chain(); }
+    // The descriptor of the directory, once open.
+    int descriptor() const { return chain->chain().directory(); }
+};
 
 // What a step on one entry came to: 0 or the error number of what failed, and whether it
 // failed on the way, reaching the entry's directory.
@@ -76,40 +82,33 @@ struct TentryStep {
     bool levelChanged() const { return onTheWay && isImageMismatch(error); }
 };
 
-// On the helper thread: opens the directory when it is not yet open, then does `act`
-// (returning 0 or an error number) with its chain.
+// On the helper thread: brings the chain to the directory, then does `act` (returning 0
+// or an error number) with it.
 template <typename Act>
-TentryStep inDirectory(TreachedDirectory& directory, Act act)
+TentryStep inDirectory(const TreachedDirectory& directory, Act act)
 {
     if (const int error = directory.open(); error != 0)
         return {error, true};
-    return {act(directory.chain()), false};
+    return {act(directory.directory()), false};
 }
 
-// The directories one command works in, each opened once: the few used last are kept, so
-// that the files of one directory share its chain however the list interleaves them.
+// The directories one command works in: the files it works on are reached through one
+// chain, the directories files go to through another.
 class TdirectoryReach {
 public:
-    TreachedPtr of(const TdirEntry& directory);
-    TreachedPtr of(const TchainRoute& route);
+    TreachedDirectory of(const TdirEntry& directory);
+    TreachedDirectory target(const TchainRoute& route);
     // After a step was given up: no later step shares a chain with it.
-    void forget() { recent.clear(); }
+    void forget();
 
     // Tells the user, once for the command, that the disk no longer holds what the image
     // does (warnImageInconsistent).
     void warnImageInconsistent(QWidget* owner);
 
 private:
-    static constexpr std::size_t kKept = 8;
-
-    struct Tkept {
-        const TdirEntry* image = nullptr;  // the directory of the image, when it is one
-        TchainRoute route;
-        TreachedPtr reached;
-    };
-    TreachedPtr keep(const TdirEntry* image, TchainRoute route);
-
-    std::vector<Tkept> recent;  // the most recent first
+    std::shared_ptr<TmovingChain> files = std::make_shared<TmovingChain>();
+    std::shared_ptr<TmovingChain> targets = std::make_shared<TmovingChain>();
+    std::unordered_map<const TdirEntry*, std::shared_ptr<const TchainRoute>> routes;
     bool warned = false;
 };
 

@@ -56,7 +56,7 @@ TfileResult deleteFile(TcommandSite& site, TfileEntry& file, bool ask, Tdirector
     // keeps its permissions until it is gone.
     const std::optional<TentryStep> removed =
         diskStep(file.fullPath(), [dir = reach.of(*file.pDir), name = file.diskName()] {
-            return inDirectory(*dir, [&](DirectoryChain& chain) { return chain.removeFile(name); });
+            return inDirectory(dir, [&](DirectoryChain& chain) { return chain.removeFile(name); });
         });
     if (removed && removed->ok())
         return TfileResult::eFR_DONE;

@@ -35,9 +35,10 @@ bool holdsInAnyCase(const DirectoryHandle& directory, const std::string& lowerNa
 // case. Nothing when the user gave up waiting for the disk.
 std::optional<TentryStep> renameOnDisk(const TfileEntry& file, const std::string& newName)
 {
-    auto directory = std::make_shared<TreachedDirectory>(routeTo(*file.pDir));
+    const TreachedDirectory directory{std::make_shared<TmovingChain>(),
+                                      std::make_shared<const TchainRoute>(routeTo(*file.pDir))};
     return diskStep(file.fullPath(), [directory, oldName = file.diskName(), newName] {
-        return inDirectory(*directory, [&](DirectoryChain& chain) {
+        return inDirectory(directory, [&](DirectoryChain& chain) {
             const DirectoryHandle listing = DirectoryHandle::reopen(chain.directory());
             if (!listing.isReadable())
                 return EACCES;

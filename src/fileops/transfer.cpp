@@ -48,9 +48,9 @@ std::unique_ptr<TfileEntry, TentryDeleter> entryOf(const ThostFileFacts& facts, 
 
 // What one file's work on the disk is given: everything it touches, owned.
 struct TtransferJob {
-    TreachedPtr from;
+    TreachedDirectory from;
     std::string sourceName;
-    TreachedPtr to;
+    TreachedDirectory to;
     std::string targetName;
     bool findName = false;
     bool move = false;
@@ -85,7 +85,7 @@ TcopyResult copyOrMove(const TtransferJob& job, const TentryAt& source, const Te
 TtransferStep lookAndGo(const TtransferJob& job, TcopyControl* control)
 {
     TtransferStep step;
-    for (TreachedDirectory* directory : {job.from.get(), job.to.get()}) {
+    for (const TreachedDirectory* directory : {&job.from, &job.to}) {
         if (const int error = directory->open(); error != 0) {
             step.stage = TtransferStep::eTS_UNREACHED;
             step.reached = {error, true};
@@ -94,11 +94,11 @@ TtransferStep lookAndGo(const TtransferJob& job, TcopyControl* control)
     }
     step.targetName = job.targetName;
     if (job.findName) {
-        const DirectoryHandle listing = DirectoryHandle::reopen(job.to->descriptor());
+        const DirectoryHandle listing = DirectoryHandle::reopen(job.to.descriptor());
         step.targetName = findDiskName(listing, job.targetName).value_or(job.targetName);
     }
-    const TentryAt source{job.from->descriptor(), job.sourceName};
-    const TentryAt target{job.to->descriptor(), step.targetName};
+    const TentryAt source{job.from.descriptor(), job.sourceName};
+    const TentryAt target{job.to.descriptor(), step.targetName};
     step.target = fileFactsAt(target);
     if (step.target.exists()) {
         step.source = fileFactsAt(source);
@@ -114,8 +114,8 @@ TtransferStep replace(const TtransferJob& job, const TtransferStep& looked, Tcop
 {
     TtransferStep step = looked;
     step.stage = TtransferStep::eTS_DONE;
-    const TentryAt source{job.from->descriptor(), job.sourceName};
-    const TentryAt target{job.to->descriptor(), looked.targetName};
+    const TentryAt source{job.from.descriptor(), job.sourceName};
+    const TentryAt target{job.to.descriptor(), looked.targetName};
     const bool readOnly = (looked.target.attributes & kAttributeReadOnly) != 0;
     if (readOnly && !clearReadOnlyAt(target, looked.target.mode)) {
         step.stage = TtransferStep::eTS_CLEAR_FAILED;
@@ -130,7 +130,7 @@ TtransferStep replace(const TtransferJob& job, const TtransferStep& looked, Tcop
 
 }  // namespace
 
-TfileTarget targetIn(const std::string& directory, TreachedPtr reached, const TfileEntry& file,
+TfileTarget targetIn(const std::string& directory, TreachedDirectory reached, const TfileEntry& file,
                      const std::string& name)
 {
     TfileTarget target;

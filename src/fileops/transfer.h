@@ -40,7 +40,7 @@ struct TtransferStep;
 // goes into, and its name there.
 struct TfileTarget {
     std::string path;
-    TreachedPtr directory;
+    TreachedDirectory directory;
     std::string name;
     // The name is one the user gave: found among the directory's names as a typed name
     // is, else made as it is.
@@ -50,7 +50,7 @@ struct TfileTarget {
 // The target of `file` in a destination directory (`directory` in the program's form,
 // with or without its final "\", reached as `reached`) under the name `name` (lower case).
 // Under its own name the file keeps the name its disk gives it.
-TfileTarget targetIn(const std::string& directory, TreachedPtr reached, const TfileEntry& file,
+TfileTarget targetIn(const std::string& directory, TreachedDirectory reached, const TfileEntry& file,
                      const std::string& name);
 
 class TfileTransfer {

@@ -199,6 +199,27 @@ TEST_F(SwappedDirectoryTest, MakingAndRemovingDirectoriesLeavesTheDirectoriesOut
     expectOutsideUntouched();
 }
 
+TEST_F(SwappedDirectoryTest, ATaggedDeleteAcrossDirectoriesGoesFromEachToTheNext)
+{
+    for (const char* file : {"a/x/f1", "b/f2", "a/y/f3", "a/x/deep/f4", "sub/f5"})
+        tree.write(file, "x");
+    tree.write("outside/f5", "outside");
+    TdiskWindow& window = showTree();
+    fs::rename(tree.path() / "sub", tree.path() / "moved");
+    fs::create_directory_symlink(tree.path() / "outside", tree.path() / "sub");
+    type('B');  // the root's whole branch, by name: the walk goes back and forth
+    for (TfileListIter it(window.fileList); it; ++it)
+        it.current()->tagged = it.current()->pDir->name != "outside";
+    seam.answer(eMA_NO);  // no question for each file
+
+    ctrl('D');
+    EXPECT_EQ(asked(), (Lines{"Delete: Confirm delete for each file?",
+                              "TdiskWindow::deleteFile: Unable to delete file 'c:\\sub\\f5'.", kInconsistent}));
+    EXPECT_FALSE(onDisk("a/x/f1") || onDisk("b/f2") || onDisk("a/y/f3") || onDisk("a/x/deep/f4"));
+    EXPECT_EQ(tree.read("outside/f5"), "outside");
+    EXPECT_EQ(fileNames(window), (Lines{"f5", "f5"})) << "the one outside, and the one the delete could not reach";
+}
+
 // ---- names in another letter case
 
 TEST_F(ReachTest, ANewNameTakenInAnyLetterCaseIsRefused)
