@@ -176,7 +176,10 @@ TEST_F(DirectoryChainTest, PassesThroughADirectoryItMayNotReadAndWorksInIt)
                 tree.file("box/old"));
     ASSERT_EQ(chmod(tree.root().c_str(), 0755), 0);
     ASSERT_EQ(chmod(tree.path("box").c_str(), 0333), 0);
+    constexpr int kUnreachable = 99;
     const int status = exitStatusOfUnprivileged([&] {
+        if (access(tree.root().c_str(), X_OK) != 0)
+            return kUnreachable;
         DirectoryChain source, box, root;
         if (source.openRoot(tree.root()) != 0 || box.openRoot(tree.path("box")) != 0)
             return 1;
@@ -190,6 +193,8 @@ TEST_F(DirectoryChainTest, PassesThroughADirectoryItMayNotReadAndWorksInIt)
         return root.removeFile("old") == 0 ? 0 : 5;
     });
     ASSERT_EQ(chmod(tree.path("box").c_str(), 0755), 0);
+    if (status == kUnreachable)
+        GTEST_SKIP() << "the temporary folder cannot be reached without privileges";
     EXPECT_EQ(status, 0);
     struct stat copy {};
     ASSERT_EQ(lstat(tree.path("box/copy").c_str(), &copy), 0);
