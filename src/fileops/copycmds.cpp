@@ -24,8 +24,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
