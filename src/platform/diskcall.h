@@ -20,6 +20,7 @@
 // that is what the disk model's own tests and the tools get.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -44,9 +45,13 @@ public:
     void wait() const;
 
 private:
+    // Spins briefly before sleeping: most calls answer within microseconds, and waking a
+    // sleeping thread costs more than the call.
+    bool spinFor(std::chrono::nanoseconds bound) const;
+
     mutable std::mutex mutex;
     mutable std::condition_variable opened;
-    bool done = false;
+    std::atomic<bool> done{false};
 };
 
 // What a waiter shows while it waits: the progress window's text line, such as
