@@ -47,10 +47,7 @@ bool TeventLoopDiskWaiter::wait(const TcallLatch& latch, const TdiskCallLabel& l
     return true;
 }
 
-TdiskCallLabel waitingFor(const QString& name)
-{
-    return TdiskCallLabel{(QStringLiteral("Waiting for '") + name + QLatin1Char('\'')).toStdString()};
-}
+TdiskCallLabel waitingFor(const QString& name) { return diskWaitLabel(name.toStdString()); }
 
 void giveUpDiskWaits(bool giveUp) { givingUp.store(giveUp); }
 
