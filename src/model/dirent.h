@@ -9,7 +9,6 @@
 
 namespace corvane {
 
-class DirectoryHandle;
 struct DirectoryRecord;
 class TdirEntry;
 class TlogProgress;
@@ -43,15 +42,15 @@ public:
     TdirEntry* detach(int index);
     // Deletes every entry with its sub-tree.
     void flush();
-    // Deletes, with their sub-trees, the entries for which `doomed` holds; the others keep
-    // their order.
-    template <typename Predicate>
-    void deleteIf(Predicate doomed)
+    // Takes out the entries for which `doomed` holds and hands each to `take`, which owns
+    // it from then on; the others keep their order.
+    template <typename Predicate, typename Take>
+    void detachIf(Predicate doomed, Take take)
     {
         int kept = 0;
         for (int i = 0; i < count_; ++i) {
             if (doomed(*items_[i]))
-                deleteEntry(items_[i]);
+                take(items_[i]);
             else
                 items_[kept++] = items_[i];
         }
@@ -130,8 +129,6 @@ public:
 private:
     friend class TlogWalk;
 
-    // Opens the directory from the drive's root down, one on-disk name at a time.
-    DirectoryHandle openDirectory() const;
     // Empties both lists, keeping the list objects: the directory reads as read and empty.
     void release();
     // Deletes both lists: the directory reads as not logged.
