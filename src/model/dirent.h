@@ -93,12 +93,14 @@ public:
     // cannot be read is left not logged (neither list), never shown as empty; a mount
     // point below the drive's root reads as an empty directory. `progress`, when given,
     // hears of every directory read; when it stops the logging, log returns 0 and the
-    // directories not reached are left not logged.
+    // directories not reached are left not logged. A listing that does not answer and
+    // whose wait is given up (model/logwalk.h) makes log return 0 with the directory as it
+    // was before.
     int log(int flags, TlogProgress* progress = nullptr);
     // Re-reads a directory read before, keeping the sub-trees of the sub-directories that
     // still exist; a non-zero `recurse` refreshes every sub-directory read before, too. A
-    // directory that can no longer be read becomes not logged. When `progress` stops it,
-    // the directories not reached keep what they held.
+    // directory that can no longer be read becomes not logged. When `progress` stops it, or
+    // a listing's wait is given up, the directories not reached keep what they held.
     void refresh(int recurse, TlogProgress* progress = nullptr);
     // Forgets everything read in and below the directory, lists and all: it shows as never
     // read.

@@ -28,9 +28,9 @@ public:
     virtual bool advance(const TlogCounts& counts) = 0;
 
     // The wait for the listing of `path` (in the image's form, 'c:\work') was given up: the
-    // file system did not answer. The logging stops as a stop does, before that directory,
-    // which is left as it was. `operation` is what was reading ("TdirEntry::log",
-    // "TdirEntry::refresh").
+    // file system did not answer. Told once, when the logging has ended and left the image as
+    // it was (a refresh: the directories it had not reached as they were). `operation` is what
+    // was reading ("TdirEntry::log", "TdirEntry::refresh").
     virtual void listingGivenUp(std::string_view path, std::string_view operation)
     {
         static_cast<void>(path);

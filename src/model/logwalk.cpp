@@ -51,6 +51,19 @@ struct TstartListing {
     std::uint64_t rootDevice = 0;
 };
 
+// Takes every entry out of a file list without deleting it; the list then counts as
+// unsorted.
+void takeFiles(TfileList& list, std::vector<std::unique_ptr<TfileEntry>>& into)
+{
+    list.lock(eSLT_WRITE);
+    for (int i = 0; i < list.count(); ++i)
+        into.emplace_back(list[i]);
+    list.ownsEntries = false;
+    list.flush();
+    list.ownsEntries = true;
+    list.unlock(eSLT_WRITE);
+}
+
 // Made on a helper thread: it holds two descriptors at most.
 TstartListing listFromRoot(const TpathFromRoot& path)
 {
@@ -86,7 +99,8 @@ int TlogWalk::run(TdirEntry& start)
     if (const std::optional<TpathFromRoot> path = pathFromRoot(start)) {
         std::optional<TstartListing> listed = callDisk(label, [path = *path] { return listFromRoot(path); });
         if (!listed) {
-            giveUp(start);
+            if (progress != nullptr)
+                progress->listingGivenUp(start.path, operationOf(mode));
             return 0;
         }
         if (listed->rootDevice != 0)
@@ -94,8 +108,8 @@ int TlogWalk::run(TdirEntry& start)
         first.listing = std::move(listed->listing);
     }
     device = first.listing.device();
-    if (mode == eLW_AFRESH)
-        forgetLists(start);
+    if (mode != eLW_REFRESH)
+        keepStart(start);
     if (mode != eLW_REFRESH && (flags & 0x4) != 0 && workers > 0) {
         first.hostPath = start.hostPath();
         first.device = device;
@@ -115,7 +129,15 @@ int TlogWalk::run(TdirEntry& start)
         }
     }
     pool.reset();
+    if (givenUp) {
+        if (mode != eLW_REFRESH)
+            bringBackStart(start);
+        // Told once the image is whole again: the progress may let windows repaint.
+        if (progress != nullptr)
+            progress->listingGivenUp(givenUpPath, operationOf(mode));
+    }
     removed = {};
+    before = {};
     return pending.empty() ? 1 : 0;
 }
 
@@ -148,8 +170,8 @@ std::optional<DirectorySnapshot> TlogWalk::listBelow(const TdirEntry& dir, const
 bool TlogWalk::giveUp(const TdirEntry& dir)
 {
     stopAsked = true;
-    if (progress != nullptr)
-        progress->listingGivenUp(dir.path, operationOf(mode));
+    givenUp = true;
+    givenUpPath = dir.path;
     return false;
 }
 
@@ -180,17 +202,52 @@ void TlogWalk::forgetLists(TdirEntry& dir)
 
 void TlogWalk::emptyFiles(TdirEntry& dir)
 {
-    if (dir.pFiles == nullptr)
+    if (dir.pFiles != nullptr)
+        takeFiles(*dir.pFiles, removed.files);
+}
+
+void TlogWalk::keepStart(TdirEntry& start)
+{
+    if (mode == eLW_AFRESH) {
+        before.directoryList.reset(std::exchange(start.pDirsSorted, nullptr));
+        before.fileList.reset(std::exchange(start.pFiles, nullptr));
         return;
-    TfileList& files = *dir.pFiles;
-    files.lock(eSLT_WRITE);
-    for (int i = 0; i < files.count(); ++i)
-        removed.files.emplace_back(files[i]);
-    // Emptied without deleting: the entries are kept above. The record of the last sort goes.
-    files.ownsEntries = false;
-    files.flush();
-    files.ownsEntries = true;
-    files.unlock(eSLT_WRITE);
+    }
+    before.hadDirectories = start.pDirsSorted != nullptr;
+    before.hadFiles = start.pFiles != nullptr;
+    if (start.pDirsSorted == nullptr)
+        return;
+    start.pDirsSorted->detachIf([](const TdirEntry&) { return true; },
+                                [this](TdirEntry* sub) { before.directories.emplace_back(sub); });
+    if (start.pFiles != nullptr)
+        takeFiles(*start.pFiles, before.files);
+}
+
+void TlogWalk::bringBackStart(TdirEntry& start)
+{
+    if (mode == eLW_AFRESH) {
+        forgetLists(start);
+        start.pDirsSorted = before.directoryList.release();
+        start.pFiles = before.fileList.release();
+        return;
+    }
+    releaseLists(start);
+    if (!before.hadDirectories && start.pDirsSorted != nullptr)
+        removed.directoryLists.emplace_back(std::exchange(start.pDirsSorted, nullptr));
+    if (!before.hadFiles && start.pFiles != nullptr)
+        removed.fileLists.emplace_back(std::exchange(start.pFiles, nullptr));
+    for (std::unique_ptr<TdirEntry>& sub : before.directories) {
+        const bool pDirsSortedGrew = start.pDirsSorted->append(sub.release());
+        CORVANE_ASSERT(pDirsSortedGrew, DIRENT);
+    }
+    if (start.pDirsSorted != nullptr)
+        start.pDirsSorted->settle();
+    if (start.pFiles == nullptr)
+        return;
+    start.pFiles->lock(eSLT_WRITE);
+    for (std::unique_ptr<TfileEntry>& file : before.files)
+        start.pFiles->add(file.release());
+    start.pFiles->unlock(eSLT_WRITE);
 }
 
 bool TlogWalk::read(TdirEntry& dir, const DirectorySnapshot& listing, TlistingJobs* children)

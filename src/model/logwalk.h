@@ -12,10 +12,11 @@
 //
 // Every listing is made on a helper thread and waited for through the bounded-call waiter
 // (platform/diskcall.h), since a file system may stop answering: the user-interface thread
-// keeps its events going meanwhile and may give the wait up. The walk then stops before
-// that directory, as a stop does, and tells its progress; the directory is left as it was.
-// Nothing of the image changes before a directory's listing has come, so a walk given up
-// at its start leaves the image as it was.
+// keeps its events going meanwhile and may give the wait up. The walk then ends there and
+// tells its progress, leaving the image as it was: nothing changes before the start's
+// listing has come, and a logging given up below its start brings back what the start held
+// (everything it read lies below the start). A refresh given up below its start leaves the
+// directories it had not reached as they were, as a stopped refresh does.
 //
 // Since windows may repaint while a listing is awaited, and may then have taken pointers to
 // what the walk is about to replace, what the walk removes from the image is kept until it
@@ -87,6 +88,7 @@ private:
     bool readNext(Tpending& next);
     // A directory below the start, listed on a helper; nothing when the wait was given up.
     std::optional<DirectorySnapshot> listBelow(const TdirEntry& dir, const FileIdentity& identity);
+    // Ends the walk before `dir`, whose listing was given up; false.
     bool giveUp(const TdirEntry& dir);
     // Counts a directory read, when it was, and asks the progress whether to go on.
     void report(bool directoryRead);
@@ -95,6 +97,10 @@ private:
     void releaseLists(TdirEntry& dir);
     void forgetLists(TdirEntry& dir);
     void emptyFiles(TdirEntry& dir);
+    // A logging keeps what its start held until the walk is done, and brings it back when
+    // a listing below is given up.
+    void keepStart(TdirEntry& start);
+    void bringBackStart(TdirEntry& start);
 
     Tmode mode;
     int flags;
@@ -102,6 +108,8 @@ private:
     int workers;
     TlogCounts totals;
     bool stopAsked = false;
+    bool givenUp = false;
+    std::string givenUpPath;           // the directory whose listing was given up
     std::uint64_t device = 0;          // the file system the walk stays on
     TdiskCallLabel label;              // what a wait for a listing says
     std::vector<Tpending> pending;     // directories still to read, the next one last
@@ -112,6 +120,15 @@ private:
         std::vector<std::unique_ptr<TdirSortedList>> directoryLists;
         std::vector<std::unique_ptr<TfileList>> fileLists;
     } removed;
+    // What the start held: its lists whole for eLW_AFRESH, its entries for eLW_LOG.
+    struct TstartBefore {
+        std::unique_ptr<TdirSortedList> directoryList;
+        std::unique_ptr<TfileList> fileList;
+        bool hadDirectories = false;
+        bool hadFiles = false;
+        std::vector<std::unique_ptr<TdirEntry>> directories;
+        std::vector<std::unique_ptr<TfileEntry>> files;
+    } before;
     std::unique_ptr<TlistingPool> pool;
 };
 

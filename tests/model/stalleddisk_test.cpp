@@ -158,24 +158,40 @@ TEST_F(StalledDiskTest, AWalkGivenUpAtItsStartLeavesTheImageAsItWas)
     EXPECT_EQ(stalls.callsOnTestThread(), 0);
 }
 
-// A directory below the start that does not answer stops the walk before it, as a stop
-// does: what was read before it is complete, it and what follows are not logged. Nobody
+// A directory below the start that does not answer ends a logging there, and what the
+// start held comes back: the command leaves the image as it was, its very entries. Nobody
 // waits for the helper or the worker left inside the file system.
-TEST_F(StalledDiskTest, AWalkGivenUpBelowItsStartKeepsWhatItReadBefore)
+TEST_F(StalledDiskTest, ALoggingGivenUpBelowItsStartLeavesTheImageAsItWas)
 {
+    struct Toperation {
+        const char* name;
+        std::function<int(Tdisk&, TlogProgress&)> run;
+    };
+    const std::vector<Toperation> operations{
+        {"log", [](Tdisk& d, TlogProgress& p) { return d.pDir->log(0x6, &p); }},
+        {"log afresh", [](Tdisk& d, TlogProgress& p) { return d.logAfresh(0x6, &p); }},
+    };
     const GivingUpOnStall user(stalls);
-    stalls.stall(tree.path("b"));
-    for (const int workers : {0, 3}) {
-        const WithWorkers scope(workers);
-        Tdisk logged(2, tree.root());
-        progress.givenUp.clear();
-        EXPECT_EQ(logged.log(0x6, &progress), 0) << workers << " workers";
-        EXPECT_GE(stalls.held(), 1) << "the logging ended while a call hung";
-        const auto check = checkImage(*logged.pDir, true);
-        EXPECT_TRUE(check.faults.empty()) << check.faults.front();
-        EXPECT_EQ(check.complete, 3) << "the root, a and a/x; " << workers << " workers";
-        EXPECT_EQ(check.notLogged, 2) << "b and c";
-        EXPECT_EQ(progress.givenUp, (std::vector<GivenUp>{{"c:\\b", "TdirEntry::log"}}));
+    for (const int flags : {0x1, 0x2}) {
+        for (const int workers : {0, 3}) {
+            for (const Toperation& operation : operations) {
+                Tdisk logged(2, tree.root());
+                ASSERT_EQ(logged.log(flags), 1);
+                const std::vector<std::string> before = describe(*logged.pDir);
+                const TdirEntry* a = child(*logged.pDir, "a");
+                stalls.stall(tree.path("b"));
+                const WithWorkers scope(workers);
+                progress.givenUp.clear();
+                EXPECT_EQ(operation.run(logged, progress), 0) << operation.name;
+                const std::string what = std::string(operation.name) + " after flags " + std::to_string(flags) +
+                                         ", " + std::to_string(workers) + " workers";
+                EXPECT_GE(stalls.held(), 1) << what << ": the logging ended while a call hung";
+                EXPECT_EQ(describe(*logged.pDir), before) << what;
+                EXPECT_EQ(child(*logged.pDir, "a"), a) << what << ": the very entry";
+                EXPECT_EQ(progress.givenUp, (std::vector<GivenUp>{{"c:\\b", "TdirEntry::log"}})) << what;
+                stalls.answer();
+            }
+        }
     }
     EXPECT_EQ(stalls.callsOnTestThread(), 0);
 }
