@@ -15,10 +15,13 @@ namespace {
 
 std::atomic<int> chosenWorkers{-1};
 
+// One less than the cores, and one on a machine of one core: the walk lists nothing on its
+// own thread, and handing each listing to a helper in turn costs two thread switches a
+// directory, where a worker listing ahead costs next to none.
 int defaultWorkers()
 {
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores - 1, 0, kMaxLogWorkers);
+    return std::clamp(cores - 1, 1, kMaxLogWorkers);
 }
 
 std::size_t roomTaken(const TlistingJob& job) { return job.listing.size() + 1; }

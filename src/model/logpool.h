@@ -47,8 +47,9 @@ struct TlistingJob {
     TcallLatch listed;          // opens once the listing and the children are made
 };
 
-// The number of workers a logging uses; 0 lists every directory on the logging's own thread.
-// By default one less than the machine's cores, at most kMaxLogWorkers.
+// The number of workers a logging of a whole branch uses; with 0 the walk has each directory
+// listed in turn on a helper, as a refresh does. By default one less than the machine's
+// cores, at least 1 and at most kMaxLogWorkers.
 int logWorkers();
 // Sets it for the loggings that start from now on; a negative count restores the default.
 void setLogWorkers(int count);

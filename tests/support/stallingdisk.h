@@ -73,23 +73,10 @@ public:
         answerAt = count;
     }
 
-    // Waits until at least `count` calls are held at once; false when that does not happen
-    // within a long safety bound (the test then fails instead of hanging).
-    bool waitUntilHeld(int count)
-    {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(30), [&] { return holding >= count; });
-    }
-
     int held() const
     {
         const std::lock_guard lock(mutex);
         return holding;
-    }
-    int mostHeldAtOnce() const
-    {
-        const std::lock_guard lock(mutex);
-        return mostHolding;
     }
     // Calls on a stalled or slowed path that the test's own thread made itself.
     int callsOnTestThread() const
@@ -117,13 +104,11 @@ public:
         if (!isStalled(hostPath))
             return;
         ++holding;
-        mostHolding = std::max(mostHolding, holding);
         if (answerAt > 0 && holding >= answerAt)
             stalled.clear();
         changed.notify_all();
         changed.wait(lock, [&] { return !isStalled(hostPath); });
         --holding;
-        changed.notify_all();
     }
 
 private:
@@ -142,7 +127,6 @@ private:
     std::vector<std::string> slowed;
     std::chrono::milliseconds delay{0};
     int holding = 0;
-    int mostHolding = 0;
     int answerAt = 0;
     int onTestThread = 0;
     TdiskGate* previous = nullptr;
