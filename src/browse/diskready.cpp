@@ -8,17 +8,24 @@ namespace corvane {
 
 bool promptUntilReady(QWidget* owner, TdiskManager& manager, Tdisk* disk)
 {
-    while (!disk->isReady()) {
+    for (;;) {
+        const TdiskReadiness readiness = disk->readiness();
+        if (readiness == eDR_READY)
+            return true;
         const QChar letter = QChar::fromLatin1(disk->letter()).toUpper();
-        const QString text = QStringLiteral("There is no disk in drive ") + letter +
-                             QStringLiteral(":.\nDo you wish to try again?");
-        if (messageBox(owner, text, QStringLiteral("No disk present."), eMI_QUESTION,
-                       eMB_YESNO) != eMA_YES) {
+        const bool answered = readiness == eDR_NOT_READY;
+        const QString problem = answered
+                                    ? QStringLiteral("There is no disk in drive ") + letter + QStringLiteral(":.")
+                                    : QStringLiteral("Drive ") + letter + QStringLiteral(": does not answer.");
+        const QString caption =
+            answered ? QStringLiteral("No disk present.") : QStringLiteral("Drive not answering.");
+        if (messageBox(owner, problem + QStringLiteral("\nDo you wish to try again?"), caption, eMI_QUESTION,
+                       eMB_YESNO) == eMA_YES)
+            continue;
+        if (answered || disk->pDir == nullptr)
             manager.release(disk);
-            return false;
-        }
+        return false;
     }
-    return true;
 }
 
 }  // namespace corvane

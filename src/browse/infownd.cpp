@@ -5,7 +5,6 @@
 #include "model/fileent.h"
 #include "model/filelist.h"
 #include "model/filter.h"
-#include "platform/drives.h"
 #include "ui/displayfont.h"
 #include "ui/nametext.h"
 #include "ui/syscolours.h"
@@ -136,8 +135,8 @@ void TinfoWindow::askFreeSpace()
 {
     availableBytes = -1;
     if (disk != nullptr) {
-        const auto space = driveMap().diskSpace(disk->driveIndex);
-        availableBytes = space ? static_cast<std::int64_t>(space->freeBytes) : -1;
+        const std::optional<std::uint64_t> free = disk->freeBytes();  // bounded: -1 when no answer
+        availableBytes = free ? static_cast<std::int64_t>(*free) : -1;
     }
     spaceValid = true;
     spaceDisk = disk;

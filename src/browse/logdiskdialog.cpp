@@ -196,15 +196,10 @@ void TlogDiskDialog::logChosenDisk(Tdisk& disk)
     if (flags == 0 && disk.pDir != nullptr)
         return;
     TlogFeedback feedback(this, disk.rootPath());
-    if (flags == 0) {
-        feedback.finish(disk.log(kFlagsForAsIsWithoutTree, &feedback));
-        return;
-    }
-    // Windows showing the disk rebuild from the new tree before they paint again, since
-    // logging raises the disk's stamp before it reads anything.
-    delete disk.pDir;
-    disk.pDir = nullptr;
-    feedback.finish(disk.log(flags, &feedback));
+    // The tree held so far goes once the root has answered: a root that does not answer
+    // leaves the disk as it was. Windows showing the disk rebuild from the new tree before
+    // they paint again, since logging raises the disk's stamp.
+    feedback.finish(disk.logAfresh(flags == 0 ? kFlagsForAsIsWithoutTree : flags, &feedback));
 }
 
 }  // namespace corvane

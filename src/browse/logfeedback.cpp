@@ -33,10 +33,20 @@ bool TlogFeedback::advance(const TlogCounts& counts)
     return !progress || progress->poll();
 }
 
+void TlogFeedback::listingGivenUp(std::string_view path, std::string_view operation)
+{
+    givenUp = true;
+    progress.reset();
+    messageBox(owner,
+               QStringLiteral("Unable to read '") + nameText(upperAscii(path)) +
+                   QStringLiteral("'.\nThe drive does not answer."),
+               QString::fromLatin1(operation.data(), static_cast<qsizetype>(operation.size())), eMI_STOP);
+}
+
 void TlogFeedback::finish(int result)
 {
     progress.reset();
-    if (result != 0)
+    if (result != 0 || givenUp)
         return;
     messageBox(owner,
                QStringLiteral("Logging of '") + shownPath + QStringLiteral("' stopped after ") +

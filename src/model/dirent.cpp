@@ -186,24 +186,6 @@ std::string TdirEntry::hostPath() const
     return host;
 }
 
-DirectoryHandle TdirEntry::openDirectory() const
-{
-    // One name at a time, so that no symbolic link and no other file system is entered on
-    // the way; two descriptors at most are open at once.
-    std::vector<const TdirEntry*> chain;
-    for (const TdirEntry* entry = this; entry != nullptr; entry = entry->pParent)
-        chain.push_back(entry);
-    Tdisk* owner = chain.back()->pDisk;
-    if (owner == nullptr)
-        return {};
-    DirectoryHandle directory = DirectoryHandle::openRoot(owner->hostDirectory);
-    if (directory.isOpen())
-        owner->deviceId = directory.device();
-    for (auto entry = chain.rbegin() + 1; entry != chain.rend() && directory.isOpen(); ++entry)
-        directory = directory.openChild((*entry)->diskName);
-    return directory;
-}
-
 void TdirEntry::emptyFiles()
 {
     pFiles->lock(eSLT_WRITE);

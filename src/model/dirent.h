@@ -9,7 +9,6 @@
 
 namespace corvane {
 
-class DirectoryHandle;
 struct DirectoryRecord;
 class TdirEntry;
 class TlogProgress;
@@ -43,15 +42,15 @@ public:
     TdirEntry* detach(int index);
     // Deletes every entry with its sub-tree.
     void flush();
-    // Deletes, with their sub-trees, the entries for which `doomed` holds; the others keep
-    // their order.
-    template <typename Predicate>
-    void deleteIf(Predicate doomed)
+    // Takes out the entries for which `doomed` holds and hands each to `take`, which owns
+    // it from then on; the others keep their order.
+    template <typename Predicate, typename Take>
+    void detachIf(Predicate doomed, Take take)
     {
         int kept = 0;
         for (int i = 0; i < count_; ++i) {
             if (doomed(*items_[i]))
-                deleteEntry(items_[i]);
+                take(items_[i]);
             else
                 items_[kept++] = items_[i];
         }
@@ -94,12 +93,14 @@ public:
     // cannot be read is left not logged (neither list), never shown as empty; a mount
     // point below the drive's root reads as an empty directory. `progress`, when given,
     // hears of every directory read; when it stops the logging, log returns 0 and the
-    // directories not reached are left not logged.
+    // directories not reached are left not logged. A listing that does not answer and
+    // whose wait is given up (model/logwalk.h) makes log return 0 with the directory as it
+    // was before.
     int log(int flags, TlogProgress* progress = nullptr);
     // Re-reads a directory read before, keeping the sub-trees of the sub-directories that
     // still exist; a non-zero `recurse` refreshes every sub-directory read before, too. A
-    // directory that can no longer be read becomes not logged. When `progress` stops it,
-    // the directories not reached keep what they held.
+    // directory that can no longer be read becomes not logged. When `progress` stops it, or
+    // a listing's wait is given up, the directories not reached keep what they held.
     void refresh(int recurse, TlogProgress* progress = nullptr);
     // Forgets everything read in and below the directory, lists and all: it shows as never
     // read.
@@ -130,8 +131,6 @@ public:
 private:
     friend class TlogWalk;
 
-    // Opens the directory from the drive's root down, one on-disk name at a time.
-    DirectoryHandle openDirectory() const;
     // Empties both lists, keeping the list objects: the directory reads as read and empty.
     void release();
     // Deletes both lists: the directory reads as not logged.

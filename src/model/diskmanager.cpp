@@ -5,6 +5,7 @@
 #include "model/disk.h"
 #include "platform/caseresolve.h"
 #include "platform/changestamp.h"
+#include "platform/diskcall.h"
 #include "platform/dirlist.h"
 #include "platform/drives.h"
 #include "platform/heap.h"
@@ -17,14 +18,19 @@ namespace corvane {
 
 namespace {
 
-// The name on the disk of a directory known by its lower-case name (see caseresolve.h).
-std::optional<std::string> onDiskName(const std::string& parentHostPath, const std::string& name)
+// The name on the disk of a directory known by its lower-case name (see caseresolve.h),
+// asked on a helper thread; nothing when there is none or the disk did not answer.
+std::optional<std::string> onDiskName(const Tdisk& disk, const std::string& parentHostPath,
+                                      const std::string& name)
 {
-    std::optional<std::string> found = findDiskName(parentHostPath, name);
-    FileStatus status;
-    if (!found || !pathStatus(joinHostName(parentHostPath, *found), status) || !status.isDirectory)
-        return std::nullopt;
-    return found;
+    std::optional<std::optional<std::string>> asked = callDisk(disk.waitLabel(), [parentHostPath, name] {
+        std::optional<std::string> found = findDiskName(parentHostPath, name);
+        FileStatus status;
+        if (!found || !pathStatus(joinHostName(parentHostPath, *found), status) || !status.isDirectory)
+            return std::optional<std::string>();
+        return found;
+    });
+    return asked ? *asked : std::nullopt;
 }
 
 // The first directory below `directory`, in pre-order, whose path is `path`.
@@ -129,6 +135,8 @@ void TdiskManager::refreshPath(const std::string& path, int recurse) const
     disk->changeStamp = nextChangeStamp();
     if (TdirEntry* directory = findDirectory(disk, path))
         directory->refresh(recurse);
+    // Windows may have rebuilt while the refresh waited for the disk: they rebuild again.
+    disk->changeStamp = nextChangeStamp();
 }
 
 void TdiskManager::addDirectory(const std::string& path) const
@@ -149,10 +157,11 @@ void TdiskManager::addDirectory(const std::string& path) const
     if (parent == nullptr || parent->pDirsSorted == nullptr || name.empty())
         return;
 
-    const auto diskName = onDiskName(parent->hostPath(), name);
+    const auto diskName = onDiskName(*disk, parent->hostPath(), name);
     if (!diskName)
         return;
     parent->addSubDirectory(*diskName);
+    disk->changeStamp = nextChangeStamp();  // as after a refresh
 }
 
 const std::vector<std::unique_ptr<Tdisk>>& possibleDisks()

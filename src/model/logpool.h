@@ -11,21 +11,27 @@
 // Each worker holds the descriptors of one directory at a time (at most three, at any depth
 // and path length), so the pool needs a bounded number whatever the tree. The listings made
 // and not yet read hold at most about kRoomPerWorker entries per worker.
+//
+// A worker inside a listing that does not answer (a network mount whose server went away)
+// cannot be interrupted, so nobody waits for the workers: the walk waits for one listing at
+// a time through the bounded-call waiter (platform/diskcall.h) and may give it up, and the
+// pool ends without joining them. The jobs and the pool's state are shared with the
+// workers, so a worker that comes back late touches nothing freed, and then leaves.
 
-#include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/dirlist.h"
 #include "platform/dirsnapshot.h"
+#include "platform/diskcall.h"
 
 namespace corvane {
+
+struct TlistingJob;
+using TlistingJobs = std::vector<std::shared_ptr<TlistingJob>>;
 
 // One directory to list, and its listing once made.
 struct TlistingJob {
@@ -36,12 +42,14 @@ struct TlistingJob {
     std::uint64_t device = 0;  // the file system the walk stays on
     DirectorySnapshot listing;
     // Once listed: one job per sub-directory of the listing, in listing order.
-    std::vector<std::unique_ptr<TlistingJob>> children;
+    TlistingJobs children;
     Tstate state = eLJ_QUEUED;  // guarded by the pool
+    TcallLatch listed;          // opens once the listing and the children are made
 };
 
-// The number of workers a logging uses; 0 lists every directory on the logging's own thread.
-// By default one less than the machine's cores, at most kMaxLogWorkers.
+// The number of workers a logging of a whole branch uses; with 0 the walk has each directory
+// listed in turn on a helper, as a refresh does. By default one less than the machine's
+// cores, at least 1 and at most kMaxLogWorkers.
 int logWorkers();
 // Sets it for the loggings that start from now on; a negative count restores the default.
 void setLogWorkers(int count);
@@ -53,40 +61,27 @@ public:
 
     // Starts up to `workers` threads (fewer when the system refuses more).
     explicit TlistingPool(int workers);
-    // Drops the jobs not started and waits for those being listed.
+    // Drops the jobs not started; the workers leave once they are done with theirs.
     ~TlistingPool();
     TlistingPool(const TlistingPool&) = delete;
     TlistingPool& operator=(const TlistingPool&) = delete;
 
-    int workers() const { return static_cast<int>(threads.size()); }
+    int workers() const { return workerCount; }
 
     // Takes a directory the caller has listed: its sub-directories are listed from now on.
     void explore(TlistingJob& job);
-    // Waits at most `timeout` for the listing of a job the pool made; one that no worker
-    // has started is listed at once on the caller's thread. True when it is listed.
-    bool await(TlistingJob& job, std::chrono::milliseconds timeout);
+    // Waits for the listing of a job the pool made, through the waiter in force with
+    // `label`; one that no worker has started is handed to a helper thread at once. True
+    // once it is listed, false when the wait was given up.
+    bool await(const std::shared_ptr<TlistingJob>& job, const TdiskCallLabel& label);
     // The caller is done with the listing of `job`: its room goes back to the workers.
     void release(const TlistingJob& job);
 
 private:
-    void work();
-    // Lists the job and queues its sub-directories; called without the lock.
-    void list(TlistingJob& job);
-    // Makes the jobs of the sub-directories of a listed job and returns them in the order
-    // the walk reads them.
-    static std::vector<TlistingJob*> makeChildren(TlistingJob& job);
-    // With the lock, after `jobs` were queued.
-    void wakeWorkers(std::size_t jobs);
+    class Tshared;
 
-    std::mutex mutex;
-    std::condition_variable workWaiting;  // a job queued, room freed, or the end
-    std::condition_variable listed;       // the awaited job is done
-    std::vector<TlistingJob*> queue;      // not started, the one the walk reads first last
-    const TlistingJob* awaited = nullptr;
-    std::size_t held = 0;                 // entries of the listings made and not released
-    std::size_t room = 0;
-    bool quitting = false;
-    std::vector<std::thread> threads;
+    std::shared_ptr<Tshared> shared;
+    int workerCount = 0;
 };
 
 }  // namespace corvane

@@ -4,8 +4,11 @@
 #include <new>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "model/dirent.h"
+#include "model/disk.h"
+#include "model/fileent.h"
 #include "model/filelist.h"
 #include "platform/assertion.h"
 
@@ -18,8 +21,66 @@ bool nameBefore(const TdirEntry* a, const TdirEntry* b) { return a->name < b->na
 // How many files of one directory are read between two reports.
 constexpr std::uint64_t kFilesPerReport = 4096;
 
-// How long the walk waits for a listing before it lets the progress see that it still runs.
-constexpr std::chrono::milliseconds kWaitSlice{20};
+// How the start of a walk is reached: the drive's host directory, then the on-disk names
+// from the root down, opened one at a time, so that no symbolic link and no other file
+// system is entered on the way.
+struct TpathFromRoot {
+    std::string rootHost;
+    std::vector<std::string> names;
+};
+
+// Nothing for a tree without a disk.
+std::optional<TpathFromRoot> pathFromRoot(const TdirEntry& dir)
+{
+    std::vector<const TdirEntry*> chain;
+    for (const TdirEntry* entry = &dir; entry != nullptr; entry = entry->pParent)
+        chain.push_back(entry);
+    const Tdisk* owner = chain.back()->pDisk;
+    if (owner == nullptr)
+        return std::nullopt;
+    TpathFromRoot path{owner->hostDirectory, {}};
+    for (auto entry = chain.rbegin() + 1; entry != chain.rend(); ++entry)
+        path.names.push_back((*entry)->diskName);
+    return path;
+}
+
+// The start directory's listing, with the file system of the drive's root (0 when the root
+// did not open).
+struct TstartListing {
+    DirectorySnapshot listing;
+    std::uint64_t rootDevice = 0;
+};
+
+// Takes every entry out of a file list without deleting it; the list then counts as
+// unsorted.
+void takeFiles(TfileList& list, std::vector<std::unique_ptr<TfileEntry>>& into)
+{
+    list.lock(eSLT_WRITE);
+    for (int i = 0; i < list.count(); ++i)
+        into.emplace_back(list[i]);
+    list.ownsEntries = false;
+    list.flush();
+    list.ownsEntries = true;
+    list.unlock(eSLT_WRITE);
+}
+
+// Made on a helper thread: it holds two descriptors at most.
+TstartListing listFromRoot(const TpathFromRoot& path)
+{
+    TstartListing start;
+    DirectoryHandle directory = DirectoryHandle::openRoot(path.rootHost);
+    if (directory.isOpen())
+        start.rootDevice = directory.device();
+    for (auto name = path.names.begin(); name != path.names.end() && directory.isOpen(); ++name)
+        directory = directory.openChild(*name);
+    start.listing.take(directory);
+    return start;
+}
+
+const char* operationOf(TlogWalk::Tmode mode)
+{
+    return mode == TlogWalk::eLW_REFRESH ? "TdirEntry::refresh" : "TdirEntry::log";
+}
 
 }  // namespace
 
@@ -32,13 +93,24 @@ TlogWalk::~TlogWalk() = default;
 
 int TlogWalk::run(TdirEntry& start)
 {
+    Tdisk* owner = start.disk();
+    label = owner != nullptr ? owner->waitLabel() : diskWaitLabel(start.path);
     TlistingJob first;
-    {
-        const DirectoryHandle directory = start.openDirectory();
-        device = directory.device();
-        first.listing.take(directory);
+    if (const std::optional<TpathFromRoot> path = pathFromRoot(start)) {
+        std::optional<TstartListing> listed = callDisk(label, [path = *path] { return listFromRoot(path); });
+        if (!listed) {
+            if (progress != nullptr)
+                progress->listingGivenUp(start.path, operationOf(mode));
+            return 0;
+        }
+        if (listed->rootDevice != 0)
+            owner->deviceId = listed->rootDevice;
+        first.listing = std::move(listed->listing);
     }
-    if (mode == eLW_LOG && (flags & 0x4) != 0 && workers > 0) {
+    device = first.listing.device();
+    if (mode != eLW_REFRESH)
+        keepStart(start);
+    if (mode != eLW_REFRESH && (flags & 0x4) != 0 && workers > 0) {
         first.hostPath = start.hostPath();
         first.device = device;
         pool = std::make_unique<TlistingPool>(workers);
@@ -47,7 +119,6 @@ int TlogWalk::run(TdirEntry& start)
     report(read(start, first.listing, &first.children));
     if (pool != nullptr)
         pool->release(first);
-    keepUntilThePoolEnds(first.children);
     first.listing.clear();
     while (!pending.empty() && !stopAsked) {
         Tpending next = std::move(pending.back());
@@ -58,37 +129,50 @@ int TlogWalk::run(TdirEntry& start)
         }
     }
     pool.reset();
-    ownListing.clear();
+    if (givenUp) {
+        if (mode != eLW_REFRESH)
+            bringBackStart(start);
+        // Told once the image is whole again: the progress may let windows repaint.
+        if (progress != nullptr)
+            progress->listingGivenUp(givenUpPath, operationOf(mode));
+    }
+    removed = {};
+    before = {};
     return pending.empty() ? 1 : 0;
 }
 
 bool TlogWalk::readNext(Tpending& next)
 {
     if (next.job == nullptr) {
-        ownListing.take(DirectoryHandle::openListed(next.dir->hostPath(), next.identity, device));
-        report(read(*next.dir, ownListing, nullptr));
+        const std::optional<DirectorySnapshot> listing = listBelow(*next.dir, next.identity);
+        if (!listing)
+            return giveUp(*next.dir);
+        report(read(*next.dir, *listing, nullptr));
         return true;
     }
+    if (!pool->await(next.job, label))
+        return giveUp(*next.dir);
     TlistingJob& job = *next.job;
-    while (!pool->await(job, kWaitSlice)) {
-        if (progress != nullptr && !progress->advance(totals)) {
-            stopAsked = true;
-            return false;
-        }
-    }
     report(read(*next.dir, job.listing, &job.children));
     pool->release(job);
-    keepUntilThePoolEnds(job.children);
     return true;
 }
 
-void TlogWalk::keepUntilThePoolEnds(Tjobs& jobs)
+std::optional<DirectorySnapshot> TlogWalk::listBelow(const TdirEntry& dir, const FileIdentity& identity)
 {
-    // A job the walk did not take over may still be queued or listed.
-    for (std::unique_ptr<TlistingJob>& job : jobs) {
-        if (job != nullptr)
-            untaken.push_back(std::move(job));
-    }
+    return callDisk(label, [hostPath = dir.hostPath(), identity, device = device] {
+        DirectorySnapshot listing;
+        listing.take(DirectoryHandle::openListed(hostPath, identity, device));
+        return listing;
+    });
+}
+
+bool TlogWalk::giveUp(const TdirEntry& dir)
+{
+    stopAsked = true;
+    givenUp = true;
+    givenUpPath = dir.path;
+    return false;
 }
 
 void TlogWalk::report(bool directoryRead)
@@ -99,18 +183,85 @@ void TlogWalk::report(bool directoryRead)
         stopAsked = true;
 }
 
-bool TlogWalk::read(TdirEntry& dir, const DirectorySnapshot& listing, Tjobs* children)
+void TlogWalk::releaseLists(TdirEntry& dir)
 {
-    return mode == eLW_LOG ? logDirectory(dir, listing, children) : refreshDirectory(dir, listing);
+    if (dir.pDirsSorted == nullptr)
+        return;
+    dir.pDirsSorted->detachIf([](const TdirEntry&) { return true; },
+                              [this](TdirEntry* sub) { removed.directories.emplace_back(sub); });
+    emptyFiles(dir);
 }
 
-bool TlogWalk::logDirectory(TdirEntry& dir, const DirectorySnapshot& listing, Tjobs* children)
+void TlogWalk::forgetLists(TdirEntry& dir)
+{
+    if (dir.pDirsSorted != nullptr)
+        removed.directoryLists.emplace_back(std::exchange(dir.pDirsSorted, nullptr));
+    if (dir.pFiles != nullptr)
+        removed.fileLists.emplace_back(std::exchange(dir.pFiles, nullptr));
+}
+
+void TlogWalk::emptyFiles(TdirEntry& dir)
+{
+    if (dir.pFiles != nullptr)
+        takeFiles(*dir.pFiles, removed.files);
+}
+
+void TlogWalk::keepStart(TdirEntry& start)
+{
+    if (mode == eLW_AFRESH) {
+        before.directoryList.reset(std::exchange(start.pDirsSorted, nullptr));
+        before.fileList.reset(std::exchange(start.pFiles, nullptr));
+        return;
+    }
+    before.hadDirectories = start.pDirsSorted != nullptr;
+    before.hadFiles = start.pFiles != nullptr;
+    if (start.pDirsSorted == nullptr)
+        return;
+    start.pDirsSorted->detachIf([](const TdirEntry&) { return true; },
+                                [this](TdirEntry* sub) { before.directories.emplace_back(sub); });
+    if (start.pFiles != nullptr)
+        takeFiles(*start.pFiles, before.files);
+}
+
+void TlogWalk::bringBackStart(TdirEntry& start)
+{
+    if (mode == eLW_AFRESH) {
+        forgetLists(start);
+        start.pDirsSorted = before.directoryList.release();
+        start.pFiles = before.fileList.release();
+        return;
+    }
+    releaseLists(start);
+    if (!before.hadDirectories && start.pDirsSorted != nullptr)
+        removed.directoryLists.emplace_back(std::exchange(start.pDirsSorted, nullptr));
+    if (!before.hadFiles && start.pFiles != nullptr)
+        removed.fileLists.emplace_back(std::exchange(start.pFiles, nullptr));
+    for (std::unique_ptr<TdirEntry>& sub : before.directories) {
+        const bool pDirsSortedGrew = start.pDirsSorted->append(sub.release());
+        CORVANE_ASSERT(pDirsSortedGrew, DIRENT);
+    }
+    if (start.pDirsSorted != nullptr)
+        start.pDirsSorted->settle();
+    if (start.pFiles == nullptr)
+        return;
+    start.pFiles->lock(eSLT_WRITE);
+    for (std::unique_ptr<TfileEntry>& file : before.files)
+        start.pFiles->add(file.release());
+    start.pFiles->unlock(eSLT_WRITE);
+}
+
+bool TlogWalk::read(TdirEntry& dir, const DirectorySnapshot& listing, TlistingJobs* children)
+{
+    return mode == eLW_REFRESH ? refreshDirectory(dir, listing) : logDirectory(dir, listing, children);
+}
+
+bool TlogWalk::logDirectory(TdirEntry& dir, const DirectorySnapshot& listing, TlistingJobs* children)
 {
     if (!listing.isReadable() && !listing.isOtherFileSystem()) {
-        dir.forget();
+        forgetLists(dir);
         return false;
     }
-    dir.release();
+    releaseLists(dir);
     if (dir.pDirsSorted == nullptr) {
         dir.pDirsSorted = new (std::nothrow) TdirSortedList;
         TdirSortedList* pDirsSorted = dir.pDirsSorted;
@@ -132,7 +283,7 @@ bool TlogWalk::refreshDirectory(TdirEntry& dir, const DirectorySnapshot& listing
     if (dir.pDirsSorted == nullptr)
         return false;
     if (!listing.isReadable() && !listing.isOtherFileSystem()) {
-        dir.forget();
+        forgetLists(dir);
         return false;
     }
     // A sub-directory that is gone, or is no longer a directory there, has vanished. The
@@ -144,16 +295,17 @@ bool TlogWalk::refreshDirectory(TdirEntry& dir, const DirectorySnapshot& listing
             directories.emplace(record.name, record.identity);
     }
     std::vector<Tpending> known;
-    dir.pDirsSorted->deleteIf([&](TdirEntry& sub) {
-        const auto listed = directories.find(sub.diskName);
-        if (listed == directories.end())
-            return true;
-        if (sub.pDirsSorted != nullptr)
-            known.push_back({&sub, listed->second, nullptr});
-        return false;
-    });
-    if (dir.pFiles != nullptr)
-        dir.emptyFiles();
+    dir.pDirsSorted->detachIf(
+        [&](TdirEntry& sub) {
+            const auto listed = directories.find(sub.diskName);
+            if (listed == directories.end())
+                return true;
+            if (sub.pDirsSorted != nullptr)
+                known.push_back({&sub, listed->second, nullptr});
+            return false;
+        },
+        [this](TdirEntry* vanished) { removed.directories.emplace_back(vanished); });
+    emptyFiles(dir);
     readListing(dir, listing, true, nullptr);
     if (flags != 0)
         descendInto(known);
@@ -161,7 +313,7 @@ bool TlogWalk::refreshDirectory(TdirEntry& dir, const DirectorySnapshot& listing
 }
 
 void TlogWalk::readListing(TdirEntry& dir, const DirectorySnapshot& listing, bool keepKnownDirs,
-                           Tjobs* children)
+                           TlistingJobs* children)
 {
     found.clear();
     std::size_t directoriesListed = 0;
@@ -184,7 +336,7 @@ void TlogWalk::readListing(TdirEntry& dir, const DirectorySnapshot& listing, boo
             continue;
         }
         // The pool made a job for each sub-directory of the listing, in listing order.
-        std::unique_ptr<TlistingJob> job;
+        std::shared_ptr<TlistingJob> job;
         if (children != nullptr && directoriesListed < children->size())
             job = std::move((*children)[directoriesListed]);
         ++directoriesListed;

@@ -1,5 +1,6 @@
 #include "platform/dirlist.h"
 
+#include "platform/diskgate.h"
 #include "platform/hostpath.h"
 
 #include <dirent.h>
@@ -126,6 +127,7 @@ DirectoryHandle& DirectoryHandle::operator=(DirectoryHandle&& other) noexcept
 
 DirectoryHandle DirectoryHandle::openRoot(const std::string& hostDirectory)
 {
+    passDiskGate(hostDirectory);
     DirectoryHandle handle;
     const HostPathAt at(hostDirectory);
     if (!at.ok())
@@ -171,6 +173,7 @@ DirectoryHandle DirectoryHandle::openListed(const std::string& hostPath,
         handle.otherFileSystem_ = true;
         return handle;
     }
+    passDiskGate(hostPath);
     const HostPathAt at(hostPath);
     if (!at.ok())
         return handle;
@@ -278,6 +281,7 @@ void DirectoryHandle::listWith(RecordVisitor visit, void* context) const
 
 bool pathStatus(const std::string& hostPath, FileStatus& out)
 {
+    passDiskGate(hostPath);
     struct stat st {};
     if (statHostPath(hostPath, st) != 0)
         return false;

@@ -4,6 +4,8 @@
 #include <deque>
 #include <thread>
 
+#include <pthread.h>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -100,9 +102,18 @@ private:
     int busy = 0;
 };
 
+// Never destroyed, see above. A process forked from this one (a test's death test) has no
+// helpers, whatever the pool of its parent counted: it starts a pool of its own.
+ThelperPool* helpers = nullptr;
+
 ThelperPool& pool()
 {
-    static ThelperPool* const helpers = new ThelperPool;  // never destroyed, see above
+    static const bool made = [] {
+        helpers = new ThelperPool;
+        pthread_atfork(nullptr, nullptr, [] { helpers = new ThelperPool; });
+        return true;
+    }();
+    static_cast<void>(made);
     return *helpers;
 }
 
@@ -141,6 +152,11 @@ void TcallLatch::wait() const
         return;
     std::unique_lock lock(mutex);
     opened.wait(lock, [this] { return isOpen(); });
+}
+
+TdiskCallLabel diskWaitLabel(std::string_view name)
+{
+    return TdiskCallLabel{"Waiting for '" + std::string(name) + "'"};
 }
 
 TdiskWaiter* setDiskWaiter(TdiskWaiter* waiter) { return waiterInForce.exchange(waiter); }

@@ -28,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -59,6 +60,9 @@ private:
 struct TdiskCallLabel {
     std::string text;
 };
+
+// "Waiting for 'S:'": the label of a wait for a drive, or for any name the program shows.
+TdiskCallLabel diskWaitLabel(std::string_view name);
 
 // How a thread waits for a call that did not end at once.
 class TdiskWaiter {
@@ -115,6 +119,26 @@ public:
     {
         return started && waitForDiskCall(shared->latch, label);
     }
+    // The same, but the wait also ends by itself once about `bound` has passed, as if the
+    // user had given up; true when done.
+    bool wait(const TdiskCallLabel& label, std::chrono::milliseconds bound) const
+    {
+        if (!started)
+            return false;
+        if (shared->latch.waitFor(std::min(bound, kQuickCallBound)))
+            return true;
+        // A watcher opens `ended` once the work is done or the bound has passed, and the
+        // waiter waits for that.
+        auto ended = std::make_shared<TcallLatch>();
+        const bool watched = runOnDiskHelper([shared = shared, ended, bound] {
+            shared->latch.waitFor(bound);
+            ended->open();
+        });
+        if (!watched)
+            return shared->latch.waitFor(bound);
+        waitForDiskCall(*ended, label);
+        return shared->latch.isOpen();
+    }
     // The result, once finished() holds.
     Result& result() const { return *shared->result; }
 
@@ -127,11 +151,11 @@ private:
     bool started = false;
 };
 
-// Runs `work` on a helper thread and waits for it through the waiter in force. Its result,
-// or nothing when the wait was given up (or no helper could be started). A work that
-// returns nothing gives true when it finished.
-template <typename Work>
-auto callDisk(const TdiskCallLabel& label, Work work)
+namespace detail {
+
+// Starts `work` on a helper, waits for it as `wait` does, and gives what callDisk gives.
+template <typename Work, typename Wait>
+auto runDiskCall(Work work, Wait wait)
 {
     using Result = std::invoke_result_t<Work&>;
     if constexpr (std::is_void_v<Result>) {
@@ -139,14 +163,35 @@ auto callDisk(const TdiskCallLabel& label, Work work)
             work();
             return true;
         });
-        return call.wait(label);
+        return wait(call);
     } else {
         TdiskCall<Result> call(std::move(work));
         std::optional<Result> result;
-        if (call.wait(label))
+        if (wait(call))
             result.emplace(std::move(call.result()));
         return result;
     }
+}
+
+}  // namespace detail
+
+// Runs `work` on a helper thread and waits for it through the waiter in force. Its result,
+// or nothing when the wait was given up (or no helper could be started). A work that
+// returns nothing gives true when it finished.
+template <typename Work>
+auto callDisk(const TdiskCallLabel& label, Work work)
+{
+    return detail::runDiskCall(std::move(work),
+                               [&](const auto& call) { return call.wait(label); });
+}
+
+// The same for a call that may take at most about `bound`: past it the wait ends by itself
+// and nothing comes back, as when the user gives up.
+template <typename Work>
+auto callDiskWithin(const TdiskCallLabel& label, std::chrono::milliseconds bound, Work work)
+{
+    return detail::runDiskCall(std::move(work),
+                               [&](const auto& call) { return call.wait(label, bound); });
 }
 
 }  // namespace corvane

@@ -1,5 +1,7 @@
 #include "platform/drives.h"
 
+#include "platform/diskcall.h"
+#include "platform/diskgate.h"
 #include "platform/profile.h"
 
 #include <algorithm>
@@ -67,12 +69,14 @@ bool isPathPrefix(const std::string& prefix, const std::string& path)
 
 bool isDirectory(const std::string& path)
 {
+    passDiskGate(path);
     struct stat status{};
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 std::string realPath(const std::string& path)
 {
+    passDiskGate(path);
     char resolved[PATH_MAX];
     return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
 }
@@ -197,15 +201,60 @@ const TmountEntry* mountAt(const std::vector<TmountEntry>& mounts, const std::st
     return found;
 }
 
-bool isFurtherDrive(const TmountEntry& mount)
+// What the mount table alone tells: whether a mount may be a further drive. A bind mount
+// of a single file is none either, which only its mount point tells.
+bool mayBeFurtherDrive(const TmountEntry& mount)
 {
     if (listed(kPseudoFileSystems, mount.fsType) || mount.mountPoint == "/")
         return false;
-    const bool systemTree = std::any_of(kSystemTrees.begin(), kSystemTrees.end(),
-                                        [&](const char* tree) { return isPathPrefix(tree, mount.mountPoint); });
-    // A bind mount of a single file is no drive.
-    return !systemTree && isDirectory(mount.mountPoint);
+    return std::none_of(kSystemTrees.begin(), kSystemTrees.end(),
+                        [&](const char* tree) { return isPathPrefix(tree, mount.mountPoint); });
 }
+
+// The questions of the map that reach a file system: host directories to resolve and mount
+// points to look at. They all start at once and are awaited under one deadline, so mounts
+// whose servers went away cost the start one bound however many there are; a question
+// without an answer by then gets the answer that assumes least.
+class TmapQuestions {
+public:
+    // Returns the question's number.
+    std::size_t resolve(const std::string& directory)
+    {
+        resolved.emplace_back([directory] { return canonicalDirectory(directory); });
+        resolvedOf.push_back(directory);
+        return resolved.size() - 1;
+    }
+    std::size_t lookAt(const std::string& mountPoint)
+    {
+        looked.emplace_back([mountPoint] { return isDirectory(mountPoint); });
+        return looked.size() - 1;
+    }
+    void awaitAll()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kDriveAnswerBound;
+        for (const TdiskCall<std::string>& call : resolved)
+            call.waitUntil(deadline);
+        for (const TdiskCall<bool>& call : looked)
+            call.waitUntil(deadline);
+    }
+    // The directory resolved; unresolved when it did not answer.
+    std::string resolution(std::size_t question) const
+    {
+        const TdiskCall<std::string>& call = resolved[question];
+        return call.finished() ? call.result() : withoutTrailingSlash(resolvedOf[question]);
+    }
+    // False only when the mount point answered that it is no directory.
+    bool mayBeDirectory(std::size_t question) const
+    {
+        const TdiskCall<bool>& call = looked[question];
+        return !call.finished() || call.result();
+    }
+
+private:
+    std::vector<TdiskCall<std::string>> resolved;
+    std::vector<std::string> resolvedOf;
+    std::vector<TdiskCall<bool>> looked;
+};
 
 std::string homeDirectory(const TdriveSources& sources)
 {
@@ -272,28 +321,42 @@ TdriveMap TdriveMap::build(const TdriveSources& sources)
     TdriveMap map;
     map.sources = sources;
     const std::string iniFile = map.labelIniFile();
+    const TprofileSection iniDrives = getProfileSection(kDrivesSection, iniFile);
+    const std::vector<TmountEntry> mounts = readMountTable(sources.mountInfo);
+
+    TmapQuestions questions;
+    const std::size_t homeQuestion = questions.resolve(homeDirectory(sources));
+    std::vector<std::optional<std::size_t>> iniQuestions;
+    for (const auto& [key, value] : iniDrives)
+        iniQuestions.push_back(value.starts_with('/') ? std::optional(questions.resolve(value)) : std::nullopt);
+    std::vector<std::optional<std::size_t>> mountQuestions;
+    for (const TmountEntry& mount : mounts)
+        mountQuestions.push_back(mayBeFurtherDrive(mount) ? std::optional(questions.lookAt(mount.mountPoint))
+                                                           : std::nullopt);
+    questions.awaitAll();
 
     std::array<std::optional<std::string>, kDriveCount> hostDirs;
     hostDirs[driveIndexOfLetter('C')] = "/";
-    if (const std::string home = canonicalDirectory(homeDirectory(sources)); home != "/")
+    if (const std::string home = questions.resolution(homeQuestion); home != "/")
         hostDirs[driveIndexOfLetter('H')] = home;
 
     // The INI's letters are settled first, so the mounted file systems leave them free.
     std::array<bool, kDriveCount> fromIni{};
-    for (const auto& [key, value] : getProfileSection(kDrivesSection, iniFile)) {
+    for (std::size_t entry = 0; entry < iniDrives.size(); ++entry) {
+        const auto& [key, value] = iniDrives[entry];
         const int index = driveIndexOfKey(key);
         const bool usable = value.empty() || value.front() == '/';
         if (index < 0 || !usable)
             continue;
         fromIni[index] = true;
         hostDirs[index] = value.empty() ? std::nullopt
-                                        : std::optional<std::string>(canonicalDirectory(value));
+                                        : std::optional(questions.resolution(*iniQuestions[entry]));
     }
 
-    const std::vector<TmountEntry> mounts = readMountTable(sources.mountInfo);
     int nextLetter = kFirstMountedDrive;
-    for (const TmountEntry& mount : mounts) {
-        if (!isFurtherDrive(mount))
+    for (std::size_t entry = 0; entry < mounts.size(); ++entry) {
+        const TmountEntry& mount = mounts[entry];
+        if (!mountQuestions[entry] || !questions.mayBeDirectory(*mountQuestions[entry]))
             continue;
         const bool known = std::any_of(hostDirs.begin(), hostDirs.end(), [&](const auto& dir) {
             return dir && *dir == mount.mountPoint;
@@ -370,7 +433,9 @@ std::optional<std::string> TdriveMap::systemLabel(const Tdrive& drive) const
     const TmountEntry* mount = mountAt(mounts, drive.hostDir);
     if (mount == nullptr)
         return std::nullopt;
-    const std::string sourcePath = realPath(mount->source);
+    // Only a device path names a labelled file system; a share such as 'server:/export'
+    // is no path, and resolving it would reach into the working directory.
+    const std::string sourcePath = mount->source.starts_with('/') ? realPath(mount->source) : std::string();
     for (const std::string& name : entriesOf(sources.byLabel)) {
         const std::string link = sources.byLabel + "/" + name;
         struct stat device{};
@@ -406,14 +471,20 @@ bool TdriveMap::setVolumeLabel(int driveIndex, const std::string& label) const
     return writeProfileString(kLabelsSection, key, label, sources.iniFile);
 }
 
-std::optional<TdiskSpace> TdriveMap::diskSpace(int driveIndex) const
+std::optional<TdiskSpace> hostDiskSpace(const std::string& hostDir)
 {
-    const Tdrive* drive = find(driveIndex);
+    passDiskGate(hostDir);
     struct statvfs status{};
-    if (drive == nullptr || statvfs(drive->hostDir.c_str(), &status) != 0)
+    if (statvfs(hostDir.c_str(), &status) != 0)
         return std::nullopt;
     const std::uint64_t unit = status.f_frsize != 0 ? status.f_frsize : status.f_bsize;
     return TdiskSpace{std::uint64_t{status.f_bavail} * unit, std::uint64_t{status.f_blocks} * unit};
+}
+
+std::optional<TdiskSpace> TdriveMap::diskSpace(int driveIndex) const
+{
+    const Tdrive* drive = find(driveIndex);
+    return drive != nullptr ? hostDiskSpace(drive->hostDir) : std::nullopt;
 }
 
 int TdriveMap::driveOfPath(const std::string& hostPath) const

@@ -13,7 +13,12 @@
 //
 // The map is made once per run; a file system mounted later gets no letter until the
 // next start. Readiness, labels and free space are asked of the system each time.
+//
+// Any of these may wait on a file system that does not answer (a network mount whose
+// server went away): callers on the interface thread ask through platform/diskcall.h.
+// Making the map waits at most kDriveAnswerBound for all its questions together.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +27,10 @@
 namespace corvane {
 
 inline constexpr int kDriveCount = 26;  // drive indices 0 (A) to 25 (Z)
+
+// How long a drive's root may take to answer before the drive counts as not answering: the
+// map is made without waiting for it any longer, and a switch to it asks what to do.
+inline constexpr std::chrono::milliseconds kDriveAnswerBound{2000};
 
 enum TdriveType {
     eDT_NONE,       // no drive of that letter
@@ -54,6 +63,9 @@ struct TdiskSpace {
     std::uint64_t totalBytes = 0;
 };
 
+// Free and total bytes of the file system holding a host directory.
+std::optional<TdiskSpace> hostDiskSpace(const std::string& hostDir);
+
 // Where the map reads the system from; tests point these at fixtures.
 struct TdriveSources {
     std::string mountInfo = "/proc/self/mountinfo";
@@ -66,6 +78,9 @@ struct TdriveSources {
 class TdriveMap {
 public:
     TdriveMap() = default;
+    // A mount point or host directory that does not answer within kDriveAnswerBound is
+    // taken as it stands: a mount point for a drive's directory (the drive is then not
+    // ready), a host directory with its symbolic links unresolved.
     static TdriveMap build(const TdriveSources& sources);
 
     // The drives in letter order.

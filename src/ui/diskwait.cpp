@@ -62,10 +62,7 @@ bool TdeadlineDiskWaiter::wait(const TcallLatch& latch, const TdiskCallLabel&)
     return latch.waitFor(std::max(left, std::chrono::milliseconds(0)));
 }
 
-TdiskCallLabel waitingFor(const QString& name)
-{
-    return TdiskCallLabel{(QStringLiteral("Waiting for '") + name + QLatin1Char('\'')).toStdString()};
-}
+TdiskCallLabel waitingFor(const QString& name) { return diskWaitLabel(name.toStdString()); }
 
 void giveUpDiskWaits(bool giveUp) { givingUp.store(giveUp); }
 

@@ -13,6 +13,8 @@
 #include "support/keysender.h"
 #include "support/scratchdir.h"
 #include "support/scriptedseam.h"
+#include "support/stallingdisk.h"
+#include "ui/diskwait.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <memory>
@@ -269,6 +272,82 @@ TEST_F(LogDiskDialogTest, TheNotReadyPromptPassesOnceTheDiskIsThere)
     EXPECT_TRUE(promptUntilReady(nullptr, manager(), x));
     EXPECT_TRUE(seam.messages().empty());
     EXPECT_EQ(logged('X'), x);
+}
+
+TEST_F(LogDiskDialogTest, ADriveThatDoesNotAnswerAsksWhetherToTryAgainAndLogsOnceItAnswers)
+{
+    testing::StallingDisk stalls;
+    const testing::GivingUpOnStall user(stalls);
+    stalls.stall(dir.file("d"));
+    Tdisk* chosen = nullptr;
+    TlogDiskDialog dialog(nullptr, &chosen);
+    dialog.setup();
+    dialog.methodButton(TlogDiskDialog::eID_ROOT_ONLY)->click();
+    dialog.diskEdit()->setText(QStringLiteral("d"));
+    seam.answer(eMA_YES);
+    seam.answer(eMA_NO);
+    EXPECT_FALSE(dialog.pressOk());
+
+    ASSERT_EQ(seam.messages().size(), 2u) << "Yes asks again";
+    for (const TmessageRequest& request : seam.messages()) {
+        EXPECT_EQ(request.text, QStringLiteral("Drive D: does not answer.\nDo you wish to try again?"));
+        EXPECT_EQ(request.caption, QStringLiteral("Drive not answering."));
+        EXPECT_EQ(request.icon, eMI_QUESTION);
+        EXPECT_EQ(request.buttons, eMB_YESNO);
+        EXPECT_EQ(request.owner, &dialog);
+    }
+    EXPECT_EQ(chosen, nullptr);
+    EXPECT_EQ(logged('D'), nullptr) << "a disk made for the switch alone goes";
+    EXPECT_EQ(dialog.diskEdit()->selectedText(), QStringLiteral("d"));
+
+    // Once the drive answers it logs as any drive does.
+    stalls.answer();
+    seam.clear();
+    ASSERT_TRUE(dialog.pressOk());
+    ASSERT_EQ(chosen, logged('D'));
+    ASSERT_NE(chosen->pDir, nullptr);
+    ASSERT_NE(chosen->pDir->pFiles, nullptr);
+    EXPECT_EQ(chosen->pDir->pFiles->count(), 1);
+    EXPECT_TRUE(seam.messages().empty());
+    EXPECT_EQ(stalls.callsOnTestThread(), 0);
+}
+
+TEST_F(LogDiskDialogTest, ALoggedDriveThatStopsAnsweringKeepsItsImageWhenTheSwitchIsGivenUp)
+{
+    auto* d = new Tdisk(drive('D'));
+    manager().add(d);
+    ASSERT_EQ(d->log(0x2), 1);
+    const TdirEntry* root = d->pDir;
+    testing::StallingDisk stalls;
+    const testing::GivingUpOnStall user(stalls);
+    stalls.stall(dir.file("d"));
+    seam.answer(eMA_NO);
+    EXPECT_FALSE(promptUntilReady(nullptr, manager(), d));
+    ASSERT_EQ(seam.messages().size(), 1u);
+    EXPECT_EQ(logged('D'), d);
+    EXPECT_EQ(d->pDir, root);
+    EXPECT_EQ(d->pDir->pFiles->count(), 1);
+}
+
+// With the program's own waiter nobody needs to press anything: the drive's bound ends the
+// wait, and the events went on meanwhile.
+TEST_F(LogDiskDialogTest, TheWaitForADriveThatDoesNotAnswerEndsByItself)
+{
+    testing::StallingDisk stalls;
+    const TeventLoopDiskWaiter waiter;
+    stalls.stall(dir.file("d"));
+    auto* d = new Tdisk(drive('D'));
+    manager().add(d);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(50);
+    seam.answer(eMA_NO);
+    EXPECT_FALSE(promptUntilReady(nullptr, manager(), d));
+    ASSERT_EQ(seam.messages().size(), 1u);
+    EXPECT_EQ(seam.messages()[0].caption, QStringLiteral("Drive not answering."));
+    EXPECT_GT(ticks, 0) << "the events stopped while the drive was awaited";
+    EXPECT_EQ(logged('D'), nullptr);
 }
 
 TEST_F(LogDiskDialogTest, QuickDialogsConfirmOnOneTypedLetter)

@@ -5,6 +5,7 @@
 #include "commands_support.h"
 #include "support/imagecheck.h"
 #include "support/scriptedseam.h"
+#include "support/stallingdisk.h"
 #include "ui/progress.h"
 
 #include <QCursor>
@@ -184,6 +185,31 @@ TEST_F(LogFeedbackTest, EscWhileTheWholeDiskIsListedGoesBackToTheTree)
     type('S');
     EXPECT_TRUE(window.inFileMode()) << "without a stop the whole disk is listed";
     EXPECT_EQ(lockedCount(window.fileList), (kTops * kSubsPerTop + kTops) * kFilesPerDirectory);
+}
+
+// F3 on a directory whose drive stopped answering: the user gives the wait up, is told at
+// once, and the directory keeps what it held.
+TEST_F(LogFeedbackTest, ARelogGivenUpIsToldAndKeepsWhatTheDirectoryHeld)
+{
+    tree.write("top.txt", "1");
+    TdiskWindow& window = open(&logDisk(0x3));
+    showWithFocus(window);
+    const std::vector<std::string> before = lines(window);
+    tree.write("late/new.txt", "2");
+    StallingDisk stalls;
+    const GivingUpOnStall user(stalls);
+    stalls.stall(tree.path().string());
+    press(Qt::Key_F3);
+
+    ASSERT_EQ(seam.messages().size(), 1u);
+    EXPECT_EQ(seam.messages()[0].text, QStringLiteral("Unable to read 'C:\\'.\nThe drive does not answer."));
+    EXPECT_EQ(seam.messages()[0].caption, QStringLiteral("TdirEntry::refresh"));
+    EXPECT_EQ(seam.messages()[0].icon, eMI_STOP);
+    EXPECT_EQ(lines(window), before);
+    ASSERT_NE(disk->pDir->pFiles, nullptr);
+    EXPECT_EQ(disk->pDir->pFiles->count(), 1);
+    EXPECT_EQ(Tprogress::current(), nullptr);
+    EXPECT_EQ(stalls.callsOnTestThread(), 0);
 }
 
 }  // namespace

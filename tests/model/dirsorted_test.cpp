@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -141,13 +142,18 @@ TEST_F(TdirSortedListTest, AppendThenSettleGivesTheOrderOfSuccessiveAdds)
     }
 }
 
-TEST_F(TdirSortedListTest, DeleteIfKeepsTheOrderOfTheRest)
+TEST_F(TdirSortedListTest, DetachIfHandsOverTheDoomedAndKeepsTheOrderOfTheRest)
 {
     for (const char* name : {"a", "b", "c", "d"})
         list.add(make(name));
-    list.deleteIf([](const TdirEntry& entry) { return entry.name == "b" || entry.name == "d"; });
+    std::vector<std::unique_ptr<TdirEntry>> taken;
+    list.detachIf([](const TdirEntry& entry) { return entry.name == "b" || entry.name == "d"; },
+                  [&](TdirEntry* entry) { taken.emplace_back(entry); });
     EXPECT_EQ(namesOf(list), (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(list.find("c"), 1);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0]->name, "b");
+    EXPECT_EQ(taken[1]->name, "d");
 }
 
 }  // namespace

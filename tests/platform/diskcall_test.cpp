@@ -102,5 +102,46 @@ TEST(DiskCall, CallsStartedTogetherAreWaitedForUnderOneDeadline)
     EXPECT_EQ(stalled.result(), 2);
 }
 
+TEST(DiskCall, ABoundedCallEndsByItselfOnceItsBoundHasPassed)
+{
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    // Without a waiter the wait blocks, up to the bound.
+    const std::optional<int> stuck =
+        callDiskWithin({"stuck"}, std::chrono::milliseconds(50), [released] {
+            released.wait();
+            return 1;
+        });
+    EXPECT_FALSE(stuck.has_value());
+    const std::optional<int> slow = callDiskWithin({"slow"}, std::chrono::seconds(30), [] {
+        std::this_thread::sleep_for(kQuickCallBound * 3);
+        return 2;
+    });
+    ASSERT_TRUE(slow.has_value()) << "an answer within the bound counts";
+    EXPECT_EQ(*slow, 2);
+    release->set_value();
+}
+
+TEST(DiskCall, ABoundedCallCanBeGivenUpBeforeItsBound)
+{
+    GivingUp waiter;
+    const WaiterInForce inForce(&waiter);
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    const std::optional<int> stuck =
+        callDiskWithin({"Waiting for 'S:'"}, std::chrono::hours(1), [released] {
+            released.wait();
+            return 1;
+        });
+    EXPECT_FALSE(stuck.has_value());
+    EXPECT_EQ(waiter.asked, "Waiting for 'S:'");
+    release->set_value();
+}
+
+TEST(DiskCall, AWaitForANameSaysWhatItWaitsFor)
+{
+    EXPECT_EQ(diskWaitLabel("S:").text, "Waiting for 'S:'");
+}
+
 }  // namespace
 }  // namespace corvane

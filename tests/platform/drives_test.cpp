@@ -3,6 +3,7 @@
 #include "platform/profile.h"
 
 #include "support/scratchdir.h"
+#include "support/stallingdisk.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,54 @@ TEST_F(DriveMapTest, FreeSpaceIsMeasuredIn64Bits)
     EXPECT_GT(space->totalBytes, 0u);
     EXPECT_LE(space->freeBytes, space->totalBytes);
     EXPECT_FALSE(map.diskSpace(drive('X')).has_value());
+}
+
+// The file system lets the calls through only once three of them wait together, so the
+// map learns what the stalled mounts are only if it asked about them all at once: the
+// file mounted over 'hostname' is then no drive, and the INI's directory is resolved.
+TEST_F(DriveMapTest, StalledMountsAreAskedAboutAllAtOnce)
+{
+    fs::create_directories(dir.file("real"));
+    fs::create_directory_symlink(dir.file("real"), dir.file("linked"));
+    testing::StallingDisk disk;
+    for (const char* stalled : {"hostname", "data", "linked"})
+        disk.stall(dir.file(stalled));
+    disk.answerOnceHeld(3);
+    const TdriveMap map = build("[Drives]\nM=" + root + "/linked\n");
+    std::map<char, std::string> expected{
+        {'C', "/"},
+        {'D', root + "/home"},
+        {'E', root + "/media/usb stick"},
+        {'F', root + "/net/share"},
+        {'G', root + "/data"},
+        {'H', root + "/home/user"},
+        {'M', root + "/real"},
+    };
+    EXPECT_EQ(hostDirs(map), expected);
+    EXPECT_EQ(disk.callsOnTestThread(), 0);
+}
+
+TEST_F(DriveMapTest, AMountThatDoesNotAnswerIsStillADrive)
+{
+    testing::StallingDisk disk;
+    disk.stall(root + "/data");
+    disk.stall(root + "/mine");
+    const TdriveMap map = build("[Drives]\nM=" + root + "/mine/\n");
+    EXPECT_EQ(map.find(drive('G'))->hostDir, root + "/data");
+    EXPECT_EQ(map.find(drive('M'))->hostDir, root + "/mine") << "kept as given";
+    EXPECT_EQ(disk.held(), 2) << "left inside the file system";
+    EXPECT_EQ(disk.callsOnTestThread(), 0);
+}
+
+// A share such as 'server:/export' is no path: resolving it would reach into the working
+// directory, which may itself be on a mount that does not answer.
+TEST_F(DriveMapTest, TheLabelOfAShareDoesNotTakeItsNameForAPath)
+{
+    const TdriveMap map = build();
+    testing::StallingDisk disk;
+    disk.stall("server:");
+    EXPECT_EQ(map.volumeLabel(drive('F')), "");
+    EXPECT_EQ(disk.callsOnTestThread(), 0);
 }
 
 TEST(MountTable, UnescapesAndSkipsOptionalFields)
