@@ -39,9 +39,8 @@
 //   paused, until Resume (the same button, or P again) or a stop, so the loop waits at the
 //   points where Cancel would end it. Meanwhile the event loop runs: the window repaints,
 //   takes Resume, Cancel and Esc, and "Paused" shows left of the buttons. A stop ends the
-//   pause, and so does the window going with its owner (nothing could resume it then). A
-//   program asked to end waits, as it waits for any running work, until the user resumes
-//   or cancels.
+//   pause, whoever asks for it, and so does the window going with its owner (nothing could
+//   resume it then).
 //
 // The rate and the time left leave paused time out: they are measured on a clock of work
 // that stops while the window is paused.
