@@ -1,9 +1,12 @@
 // corvane-bench copy SRC DST: copies the files of the directory SRC (or the one file SRC)
 // into the directory DST through the program's own copying of the tagged files, as Ctrl-C
 // with Automatic Overwrite on runs it (the overwrite checks, the progress window on Qt's
-// offscreen platform, the safe copy of each file), without its dialogs. Prints the files
-// and bytes copied and the seconds of the copying alone: reading SRC into memory before
-// and refreshing DST after are not counted.
+// offscreen platform, one bounded step on a helper thread per file, each file reached
+// through its directory's chain, the safe copy of each file), without its dialogs.
+// corvane-bench move SRC DST does the same through the move of Ctrl-M, so that a move
+// across file systems can be timed. Each prints the files and bytes copied or moved and
+// the seconds of that work alone: reading SRC into memory before and refreshing DST after
+// are not counted.
 
 #include <chrono>
 #include <cstdio>
@@ -11,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "fileops/diskreach.h"
 #include "fileops/transfer.h"
+#include "model/dirops.h"
 #include "model/dirent.h"
 #include "model/disk.h"
 #include "model/fileent.h"
@@ -27,6 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+enum Toperation { eOP_COPY, eOP_MOVE };
+
 // Any question the copy asks is a fault of the run: it is reported and answered Cancel.
 class TnoQuestions : public TdialogSeam {
 public:
@@ -35,13 +42,13 @@ public:
 
     TmessageAnswer showMessage(const TmessageRequest& request) override
     {
-        std::fprintf(stderr, "copy: message \"%s\"\n", qPrintable(request.text));
+        std::fprintf(stderr, "message \"%s\"\n", qPrintable(request.text));
         ++told;
         return eMA_CANCEL;
     }
     int runDialog(QDialog& dialog) override
     {
-        std::fprintf(stderr, "copy: dialog \"%s\"\n", qPrintable(dialog.windowTitle()));
+        std::fprintf(stderr, "dialog \"%s\"\n", qPrintable(dialog.windowTitle()));
         ++told;
         return eMA_CANCEL;
     }
@@ -52,10 +59,11 @@ private:
     TdialogSeam* previous = nullptr;
 };
 
-int runCopy(const std::vector<std::string>& args)
+int runTransfer(Toperation operation, const std::vector<std::string>& args)
 {
+    const char* workload = operation == eOP_COPY ? "copy" : "move";
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: corvane-bench copy SRC DST\n");
+        std::fprintf(stderr, "usage: corvane-bench %s SRC DST\n", workload);
         return 2;
     }
     std::error_code error;
@@ -63,11 +71,11 @@ int runCopy(const std::vector<std::string>& args)
     const fs::path target = fs::absolute(args[1]);
     const bool oneFile = fs::is_regular_file(source, error);
     if (!oneFile && !fs::is_directory(source, error)) {
-        std::fprintf(stderr, "copy: no file or directory %s\n", args[0].c_str());
+        std::fprintf(stderr, "%s: no file or directory %s\n", workload, args[0].c_str());
         return 2;
     }
     if (!fs::is_directory(target, error)) {
-        std::fprintf(stderr, "copy: no directory %s\n", args[1].c_str());
+        std::fprintf(stderr, "%s: no directory %s\n", workload, args[1].c_str());
         return 2;
     }
     ToffscreenSession session;
@@ -79,7 +87,7 @@ int runCopy(const std::vector<std::string>& args)
         const fs::path sourceDir = oneFile ? source.parent_path() : source;
         Tdisk disk(2, sourceDir.string());
         if (disk.log(0x2) != 1) {
-            std::fprintf(stderr, "copy: cannot read %s\n", sourceDir.c_str());
+            std::fprintf(stderr, "%s: cannot read %s\n", workload, sourceDir.c_str());
             return 1;
         }
         std::vector<TfileEntry*> files;
@@ -94,30 +102,38 @@ int runCopy(const std::vector<std::string>& args)
 
         TnoQuestions seam;
         const auto start = std::chrono::steady_clock::now();
-        int copied = 0;
+        int done = 0;
         {
-            Tprogress progress(nullptr, QStringLiteral("Copy Files"));
-            TfileTransfer transfer(nullptr, true, &progress, static_cast<std::int64_t>(files.size()), bytes);
+            // The destination as a drive root of its own.
+            TdirectoryReach reach;
+            const TreachedDirectory into = reach.target(TchainRoute{target.string(), {}});
+            Tprogress progress(nullptr, QString::fromLatin1(operation == eOP_COPY ? "Copy Files" : "Move Files"));
+            TfileTransfer transfer(nullptr, true, progress, reach, static_cast<std::int64_t>(files.size()), bytes);
             for (TfileEntry* file : files) {
-                const TfileResult result =
-                    transfer.copyFile(*file, targetIn("d:\\", target.string(), *file, std::string(file->name())));
+                const TfileTarget to = targetIn("d:\\", into, *file, std::string(file->name()));
+                const TfileResult result = operation == eOP_COPY ? transfer.copyFile(*file, to)
+                                                                 : transfer.moveFile(*file, to);
                 if (result == TfileResult::eFR_DONE)
-                    ++copied;
+                    ++done;
                 if (result == TfileResult::eFR_STOP)
                     break;
             }
         }
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        std::printf("files=%d bytes=%llu seconds=%.3f\n", copied, static_cast<unsigned long long>(bytes),
+        std::printf("files=%d bytes=%llu seconds=%.3f\n", done, static_cast<unsigned long long>(bytes),
                     elapsed.count());
-        if (copied != static_cast<int>(files.size()) || seam.told > 0)
+        if (done != static_cast<int>(files.size()) || seam.told > 0)
             status = 1;
     }
     return status;
 }
 
+int runCopy(const std::vector<std::string>& args) { return runTransfer(eOP_COPY, args); }
+int runMove(const std::vector<std::string>& args) { return runTransfer(eOP_MOVE, args); }
+
 }  // namespace
 
 CORVANE_WORKLOAD("copy", "SRC DST", runCopy);
+CORVANE_WORKLOAD("move", "SRC DST", runMove);
 
 }  // namespace corvane::bench

@@ -1,5 +1,6 @@
 #include "fileops/attributes.h"
 
+#include "fileops/diskreach.h"
 #include "model/fileent.h"
 #include "model/filelist.h"
 #include "platform/dirlist.h"
@@ -12,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <cerrno>
+#include <optional>
 
 namespace corvane {
 
@@ -77,22 +80,51 @@ bool TattributeDialog::CanClose()
     return true;
 }
 
-bool setAttribute(TcommandSite& site, TfileEntry& file, std::uint32_t attributes)
+namespace {
+
+// What the disk made of an attribute change: the bits the file holds afterwards, when it
+// could be looked at.
+struct TattributeStep {
+    TentryStep step;
+    std::optional<std::uint32_t> holds;
+};
+
+}  // namespace
+
+TfileResult setAttribute(TcommandSite& site, TfileEntry& file, std::uint32_t attributes,
+                         TdirectoryReach& reach)
 {
-    const std::string host = file.hostPath();
-    if (setFileAttributes(host, attributes)) {
+    const std::optional<TattributeStep> changed =
+        diskStep(file.fullPath(), [dir = reach.of(*file.pDir), name = file.diskName(), attributes] {
+            TattributeStep made;
+            made.step = inDirectory(dir, [&](DirectoryChain& chain) {
+                if (setFileAttributesAt(chain.directory(), name, attributes))
+                    return 0;
+                FileStatus status;
+                if (DirectoryHandle::reopen(chain.directory()).status(name, status))
+                    made.holds = status.attributes;
+                return EPERM;
+            });
+            return made;
+        });
+    if (changed && changed->step.ok()) {
         file.attributes = attributes;
-        return true;
+        return TfileResult::eFR_DONE;
     }
     messageBox(site.dialogOwner(),
                QStringLiteral("Unable to change attributes on '") + nameText(file.fullPath()) +
                    QStringLiteral("'."),
                QStringLiteral("TdiskWindow::setAttribute"), eMI_STOP);
+    if (!changed) {
+        reach.forget();
+        return TfileResult::eFR_STOP;
+    }
+    if (changed->step.levelChanged())
+        reach.warnImageInconsistent(site.dialogOwner());
     // The entry shows what the file has, not what it was meant to have.
-    FileStatus status;
-    if (pathStatus(host, status))
-        file.attributes = status.attributes;
-    return false;
+    if (changed->holds)
+        file.attributes = *changed->holds;
+    return TfileResult::eFR_SKIPPED;
 }
 
 void setCurrentFileAttributes(TcommandSite& site)
@@ -104,7 +136,8 @@ void setCurrentFileAttributes(TcommandSite& site)
     TattributeDialog dialog(site.dialogOwner(), value);
     if (execDialog(dialog) != QDialog::Accepted)
         return;
-    setAttribute(site, *file, value);
+    TdirectoryReach reach;
+    setAttribute(site, *file, value, reach);
     site.redrawFile(site.currentFileIndex());
     site.noteMarksChange();
 }
@@ -123,9 +156,10 @@ void setTaggedFileAttributes(TcommandSite& site)
         return;
     {
         ThourGlass hourGlass;
+        TdirectoryReach reach;
         for (TfileListIter it(site.shownFiles()); it; ++it) {
-            if (it.current()->tagged)
-                setAttribute(site, *it.current(), value);
+            if (it.current()->tagged && setAttribute(site, *it.current(), value, reach) == TfileResult::eFR_STOP)
+                break;
         }
     }
     site.makeCurrent(0);

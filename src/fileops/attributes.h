@@ -5,6 +5,7 @@
 // files (Ctrl-A). An attribute is a mark of a file, not a change of the image's entries:
 // the other windows showing the disk repaint and keep their lists.
 
+#include "ui/commands.h"
 #include "ui/dialogs.h"
 
 #include <cstdint>
@@ -14,6 +15,7 @@ class QCheckBox;
 namespace corvane {
 
 class TcommandSite;
+class TdirectoryReach;
 class TfileEntry;
 
 // "Set Attributes": four boxes, read-only, archive, system and hidden. It opens with a box
@@ -41,10 +43,13 @@ private:
     QCheckBox* boxes[4] = {};
 };
 
-// Gives a file the attribute bits on the disk, and its entry the bits the disk then
-// holds: the new ones, or, when the system refuses (the user is told), those the file
-// kept.
-bool setAttribute(TcommandSite& site, TfileEntry& file, std::uint32_t attributes);
+// Gives a file the attribute bits on the disk, reached through its directory's chain
+// (`reach` keeps it open for the next file), and its entry the bits the disk then holds:
+// the new ones, or, when the system refuses (the user is told), those the file kept. When
+// the file cannot be reached, or the user gave up waiting for the disk, the entry stays as
+// it was. The outcome: done, skipped (refused), or stop (given up).
+TfileResult setAttribute(TcommandSite& site, TfileEntry& file, std::uint32_t attributes,
+                         TdirectoryReach& reach);
 
 void setCurrentFileAttributes(TcommandSite& site);
 void setTaggedFileAttributes(TcommandSite& site);

@@ -1,5 +1,6 @@
 #include "fileops/copycmds.h"
 
+#include "fileops/diskreach.h"
 #include "fileops/setdestdialog.h"
 #include "fileops/transfer.h"
 #include "model/dirent.h"
@@ -12,6 +13,8 @@
 #include "model/listlock.h"
 #include "platform/ascii.h"
 #include "platform/caseresolve.h"
+#include "platform/dirchain.h"
+#include "platform/dirlist.h"
 #include "platform/drives.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"
@@ -20,7 +23,9 @@
 #include "ui/progress.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +43,7 @@ struct Twording {
     const char* duplicate;     // Set Destination, duplicate paths
     const char* duplicateCaption;
     const char* progress;
+    const char* oneFileProgress;
     const char* noneTagged;
     const char* noneTaggedCaption;
 };
@@ -49,6 +55,7 @@ const Twording& wordingOf(Toperation operation)
                                "Duplicate Paths and Copy Files To",
                                "Duplicate Paths and Copy Files",
                                "Copy Files",
+                               "Copy File",
                                "No files tagged for copying.",
                                "Copy"};
     static const Twording move{"Move File To",
@@ -56,6 +63,7 @@ const Twording& wordingOf(Toperation operation)
                                "Duplicate Paths and Move Files To",
                                "Duplicate Paths and Move Files",
                                "Move Files",
+                               "Move File",
                                "No files tagged for moving.",
                                "Move"};
     return operation == eOP_COPY ? copy : move;
@@ -64,10 +72,10 @@ const Twording& wordingOf(Toperation operation)
 QString text(const char* latin) { return QString::fromLatin1(latin); }
 
 // A destination directory as Set Destination hands it back: the program's path ending in
-// "\", and the directory on the host.
+// "\", and the way to it from its drive's root.
 struct Tdestination {
     std::string path;
-    std::string hostPath;
+    TchainRoute route;
 };
 
 // The path without its final "\" ('d:\save\' gives 'd:\save', 'd:\' gives 'd:'), as the
@@ -132,13 +140,17 @@ void refreshKeepingTags(const std::string& path, int recurse)
 }
 
 // After the files went: the destination is the most recent target directory when a file
-// arrived, and is read again in the image when anything landed there.
+// arrived, and is read again in the image when anything landed there. After the user gave
+// up waiting for the disk it is not read again, since the disk may not answer that either:
+// the image stays as it was.
 void noteDestination(TcommandSite& site, const Tdestination& destination, bool anyDone,
-                     const TfileTransfer& transfer, int recurse)
+                     const TfileTransfer& transfer, int recurse, bool gaveUp = false)
 {
     const std::string path = withoutFinalBackslash(destination.path);
     if (anyDone)
         pGlobals->targetHistory.add(path);
+    if (gaveUp || transfer.gaveUp())
+        return;
     if (anyDone || transfer.changedTargets()) {
         refreshKeepingTags(path, recurse);
         site.updateStatistics();
@@ -156,16 +168,6 @@ struct Ttotals {
     }
 };
 
-Ttotals taggedTotals(TfileList& files)
-{
-    Ttotals totals;
-    for (TfileListIter it(files); it; ++it) {
-        if (it.current()->tagged)
-            totals.add(*it.current());
-    }
-    return totals;
-}
-
 // ---- one file
 
 void transferCurrentFile(TcommandSite& site, Toperation operation)
@@ -173,6 +175,7 @@ void transferCurrentFile(TcommandSite& site, Toperation operation)
     TfileEntry* file = site.currentFile();
     if (file == nullptr || file->pDir == nullptr)
         return;
+    const int index = site.currentFileIndex();
     const Twording& words = wordingOf(operation);
     QWidget* owner = site.dialogOwner();
     std::string destination;
@@ -180,13 +183,13 @@ void transferCurrentFile(TcommandSite& site, Toperation operation)
     TsetDestDialog dialog(owner, text(words.oneFile), file->pDir->path, destination, name);
     if (execDialog(dialog) != QDialog::Accepted)
         return;
-    const Tdestination chosen{destination, dialog.destinationHostPath()};
+    const Tdestination chosen{destination, dialog.destinationRoute()};
 
-    const int index = site.currentFileIndex();
-    Tprogress progress(owner, text(words.progress));
-    TfileTransfer transfer(owner, false, &progress, 1, file->size);
+    TdirectoryReach reach;
+    Tprogress progress(owner, text(words.oneFileProgress));
+    TfileTransfer transfer(owner, false, progress, reach, 1, file->size);
     const TfileResult result =
-        transferOne(transfer, operation, *file, targetIn(chosen.path, chosen.hostPath, *file, name));
+        transferOne(transfer, operation, *file, targetIn(chosen.path, reach.target(chosen.route), *file, name));
     if (operation == eOP_MOVE && result == TfileResult::eFR_DONE)
         site.removeFileEntry(*file, index);
     noteDestination(site, chosen, result == TfileResult::eFR_DONE, transfer, 0);
@@ -201,7 +204,7 @@ bool askDestination(TcommandSite& site, const char* caption, const std::string& 
     TsetDestDialog dialog(site.dialogOwner(), text(caption), source, chosen.path, autoOverwrite);
     if (execDialog(dialog) != QDialog::Accepted)
         return false;
-    chosen.hostPath = dialog.destinationHostPath();
+    chosen.route = dialog.destinationRoute();
     return true;
 }
 
@@ -214,31 +217,62 @@ bool refuseWithoutTags(TcommandSite& site, Toperation operation)
     return true;
 }
 
+// The tagged files of the file list in list order, each with its place there. They are
+// taken before anything is asked: making the destination changes the image, and the window
+// may then show another list by the time the files go.
+struct TtaggedFile {
+    TfileEntry* file;
+    int index;
+};
+
+std::vector<TtaggedFile> taggedFiles(TfileList& files, Ttotals& totals)
+{
+    std::vector<TtaggedFile> tagged;
+    for (TfileListIter it(files); it; ++it) {
+        if (it.current()->tagged) {
+            tagged.push_back({it.current(), it.index()});
+            totals.add(*it.current());
+        }
+    }
+    return tagged;
+}
+
+// The place of a tagged file in the list now, -1 when the list no longer holds it there;
+// `removed` files before it have left the list since it was taken.
+int placeNow(TfileList& files, const TtaggedFile& tagged, int removed)
+{
+    const int index = tagged.index - removed;
+    return lockedEntry(files, index) == tagged.file ? index : -1;
+}
+
 void copyTagged(TcommandSite& site)
 {
     if (refuseWithoutTags(site, eOP_COPY) || site.currentDir() == nullptr)
         return;
+    TfileList& files = site.shownFiles();
+    Ttotals totals;
+    const std::vector<TtaggedFile> tagged = taggedFiles(files, totals);
     Tdestination chosen;
     bool autoOverwrite = false;
     if (!askDestination(site, wordingOf(eOP_COPY).severalFiles, site.currentDir()->path, chosen,
                         autoOverwrite))
         return;
     QWidget* owner = site.dialogOwner();
-    TfileList& files = site.shownFiles();
-    const Ttotals totals = taggedTotals(files);
+    TdirectoryReach reach;
+    const TreachedDirectory target = reach.target(chosen.route);
     Tprogress progress(owner, text(wordingOf(eOP_COPY).progress));
-    TfileTransfer transfer(owner, autoOverwrite, &progress, totals.files, totals.bytes);
+    TfileTransfer transfer(owner, autoOverwrite, progress, reach, totals.files, totals.bytes);
     bool anyDone = false;
     {
         // Copying changes nothing in the image until the end: the list is held for reading
-        // throughout.
-        for (TfileListIter it(files); it; ++it) {
-            TfileEntry* file = it.current();
-            if (!file->tagged)
-                continue;
-            site.makeCurrent(it.index());
-            const TfileResult result = transfer.copyFile(
-                *file, targetIn(chosen.path, chosen.hostPath, *file, std::string(file->name())));
+        // throughout, so the window keeps it as it is.
+        TlistLock read(files, eSLT_READ);
+        for (const TtaggedFile& one : tagged) {
+            if (const int index = placeNow(files, one, 0); index >= 0)
+                site.makeCurrent(index);
+            TfileEntry& file = *one.file;
+            const TfileResult result =
+                transfer.copyFile(file, targetIn(chosen.path, target, file, std::string(file.name())));
             anyDone = anyDone || result == TfileResult::eFR_DONE;
             if (result == TfileResult::eFR_STOP)
                 break;
@@ -252,35 +286,38 @@ void moveTagged(TcommandSite& site)
 {
     if (refuseWithoutTags(site, eOP_MOVE) || site.currentDir() == nullptr)
         return;
+    TfileList& files = site.shownFiles();
+    Ttotals totals;
+    const std::vector<TtaggedFile> tagged = taggedFiles(files, totals);
     Tdestination chosen;
     bool autoOverwrite = false;
     if (!askDestination(site, wordingOf(eOP_MOVE).severalFiles, site.currentDir()->path, chosen,
                         autoOverwrite))
         return;
     QWidget* owner = site.dialogOwner();
-    TfileList& files = site.shownFiles();
-    const Ttotals totals = taggedTotals(files);
+    TdirectoryReach reach;
+    const TreachedDirectory target = reach.target(chosen.route);
     Tprogress progress(owner, text(wordingOf(eOP_MOVE).progress));
-    TfileTransfer transfer(owner, autoOverwrite, &progress, totals.files, totals.bytes);
+    TfileTransfer transfer(owner, autoOverwrite, progress, reach, totals.files, totals.bytes);
     bool anyDone = false;
     TfileRemoval gone;
-    // A file moved leaves the list at once, so the list is read one entry at a time.
-    for (int index = 0; TfileEntry* file = lockedEntry(files, index);) {
-        if (!file->tagged) {
-            ++index;
-            continue;
-        }
-        site.makeCurrent(index);
-        const TfileResult result = transfer.moveFile(
-            *file, targetIn(chosen.path, chosen.hostPath, *file, std::string(file->name())));
+    int removed = 0;  // files that left the list at their place
+    for (const TtaggedFile& one : tagged) {
+        const int index = placeNow(files, one, removed);
+        if (index >= 0)
+            site.makeCurrent(index);
+        TfileEntry& file = *one.file;
+        const TfileResult result =
+            transfer.moveFile(file, targetIn(chosen.path, target, file, std::string(file.name())));
         if (result == TfileResult::eFR_STOP)
             break;
-        if (result == TfileResult::eFR_DONE) {
-            anyDone = true;
-            site.dropFileEntry(*file, index, gone);  // the files after it moved up
-        } else {
-            ++index;
-        }
+        if (result != TfileResult::eFR_DONE)
+            continue;
+        anyDone = true;
+        // A file moved leaves the list at once; the files after it move up.
+        site.dropFileEntry(file, index, gone);
+        if (index >= 0)
+            ++removed;
     }
     site.finishRemoval(gone);
     if (lockedCount(files) > 0) {
@@ -322,19 +359,80 @@ std::vector<TdirEntry*> branchLines(TcommandSite& site)
     return dirs;
 }
 
-// The host directory that stands for `dir` below the destination: the on-disk names from
-// below `cut` down to `dir`, each taken as the destination already spells it when it is
-// there, else as the source spells it.
-std::string hostBelow(const std::string& destinationHost, const TdirEntry& dir, const TdirEntry* cut)
+// The on-disk names from below `cut` down to `dir`: the directories that stand for `dir`
+// below the destination.
+std::vector<std::string> namesBelow(const TdirEntry& dir, const TdirEntry* cut)
 {
     std::vector<std::string> names;
     for (const TdirEntry* entry = &dir; entry != nullptr && entry != cut && entry->pParent != nullptr;
          entry = entry->pParent)
         names.push_back(entry->diskName);
-    std::string host = destinationHost;
-    for (auto name = names.rbegin(); name != names.rend(); ++name)
-        host = joinHostName(host, findDiskName(host, *name).value_or(*name));
-    return host;
+    std::reverse(names.begin(), names.end());
+    return names;
+}
+
+// What making a target directory came to: the way to it, and which of its levels were
+// made (from firstMade on, made of them).
+struct TpathMade {
+    int error = 0;
+    TchainRoute route;
+    std::size_t firstMade = 0;
+    std::size_t made = 0;
+};
+
+// On the helper thread: each name below the destination is entered as the destination
+// already spells it (in any letter case) when it is there, else made as given.
+TpathMade makeLevels(const TchainRoute& destination, const std::vector<std::string>& names)
+{
+    TpathMade result;
+    result.route = destination;
+    DirectoryChain chain;
+    if ((result.error = openChain(destination, chain)) != 0)
+        return result;
+    for (const std::string& name : names) {
+        const std::string onDisk = findDiskName(DirectoryHandle::reopen(chain.directory()), name).value_or(name);
+        int error = chain.enter(onDisk);
+        if (error == ENOENT) {
+            error = chain.makeDirectory(onDisk);
+            if (error == 0) {
+                if (result.made++ == 0)
+                    result.firstMade = result.route.names.size() - destination.names.size();
+                error = chain.enter(onDisk);
+            }
+        }
+        if (error != 0) {
+            result.error = error;
+            return result;
+        }
+        result.route.names.push_back(onDisk);
+    }
+    return result;
+}
+
+// Makes sure the target directory `path` exists below the destination, as the directories
+// `names` below it; every level made becomes known to the image. The way to it; nothing
+// when a level is a file or cannot be made, or when the user gave up waiting (then
+// `gaveUp` is set).
+std::optional<TchainRoute> makePath(const Tdestination& destination, const std::string& path,
+                                    const std::vector<std::string>& names, bool& gaveUp)
+{
+    if (names.empty())
+        return destination.route;
+    const std::optional<TpathMade> made =
+        diskStep(path, [route = destination.route, names] { return makeLevels(route, names); });
+    gaveUp = !made;
+    if (!made)
+        return std::nullopt;
+    // The levels made, parents first, by their paths in the program's form.
+    std::string levelPath = withoutFinalBackslash(destination.path);
+    for (std::size_t level = 0; level < made->firstMade + made->made; ++level) {
+        levelPath += '\\' + lowerAscii(names[level]);
+        if (level >= made->firstMade)
+            pGlobals->diskManager.addDirectory(levelPath);
+    }
+    if (made->error != 0)
+        return std::nullopt;
+    return made->route;
 }
 
 void duplicatePaths(TcommandSite& site, Toperation operation)
@@ -345,6 +443,9 @@ void duplicatePaths(TcommandSite& site, Toperation operation)
     TdirEntry* top = site.currentDir();
     if (top == nullptr)
         return;
+    // The scope, before anything is asked: making the destination changes the image, and
+    // the window may then show other lines by the time the files go.
+    const std::vector<TdirEntry*> dirs = branchLines(site);
     Tdestination chosen;
     bool autoOverwrite = false;
     if (!askDestination(site, words.duplicate, top->path, chosen, autoOverwrite))
@@ -364,7 +465,6 @@ void duplicatePaths(TcommandSite& site, Toperation operation)
     const std::size_t cutLength = fullPaths ? 2 : top->path.size();
     const TdirEntry* cutDir = fullPaths ? nullptr : top;
 
-    const std::vector<TdirEntry*> dirs = branchLines(site);
     Ttotals totals;
     for (TdirEntry* dir : dirs) {
         if (dir->pFiles == nullptr)
@@ -374,11 +474,13 @@ void duplicatePaths(TcommandSite& site, Toperation operation)
                 totals.add(*it.current());
         }
     }
+    TdirectoryReach reach;
     Tprogress progress(owner, text(words.progress));
-    TfileTransfer transfer(owner, autoOverwrite, &progress, totals.files, totals.bytes);
+    TfileTransfer transfer(owner, autoOverwrite, progress, reach, totals.files, totals.bytes);
     TfileRemoval gone;
     bool anyDone = false;
     bool stopped = false;
+    bool gaveUp = false;
     for (TdirEntry* dir : dirs) {
         if (stopped)
             break;
@@ -391,22 +493,26 @@ void duplicatePaths(TcommandSite& site, Toperation operation)
             ++it;
         if (!it)
             continue;
-        std::string target = destination + dir->path.substr(std::min(cutLength, dir->path.size()));
-        const std::string targetHost = hostBelow(chosen.hostPath, *dir, cutDir);
-        if (!makePath(target, targetHost)) {
-            const QString question = QStringLiteral("Unable to create destination Directory '") +
-                                     nameText(withoutFinalBackslash(target)) +
-                                     QStringLiteral("'.\nWould you like to continue?");
-            stopped = messageBox(owner, question, text(words.duplicateCaption), eMI_QUESTION, eMB_YESNO) !=
-                      eMA_YES;
+        const std::string target = destination + dir->path.substr(std::min(cutLength, dir->path.size()));
+        const std::optional<TchainRoute> route = makePath(chosen, target, namesBelow(*dir, cutDir), gaveUp);
+        if (!route) {
+            const QString unable = QStringLiteral("Unable to create destination Directory '") +
+                                   nameText(withoutFinalBackslash(target)) + QStringLiteral("'.");
+            if (gaveUp) {
+                messageBox(owner, unable, text(words.duplicateCaption), eMI_STOP);
+                break;
+            }
+            stopped = messageBox(owner, unable + QStringLiteral("\nWould you like to continue?"),
+                                 text(words.duplicateCaption), eMI_QUESTION, eMB_YESNO) != eMA_YES;
             continue;
         }
+        const TreachedDirectory reached = reach.target(*route);
         for (; it; ++it) {
             TfileEntry* file = it.current();
             if (!isDuplicated(site, *file))
                 continue;
-            const TfileResult result = transferOne(
-                transfer, operation, *file, targetIn(target, targetHost, *file, std::string(file->name())));
+            const TfileResult result = transferOne(transfer, operation, *file,
+                                                   targetIn(target, reached, *file, std::string(file->name())));
             if (result == TfileResult::eFR_STOP) {
                 stopped = true;
                 break;
@@ -423,7 +529,7 @@ void duplicatePaths(TcommandSite& site, Toperation operation)
         if (lockedCount(site.shownFiles()) > 0)
             site.makeCurrent(0);
     }
-    noteDestination(site, chosen, anyDone, transfer, 1);
+    noteDestination(site, chosen, anyDone, transfer, 1, gaveUp);
     if (operation == eOP_MOVE)
         site.refreshFileList();
 }

@@ -1,5 +1,6 @@
 #include "fileops/dirdelete.h"
 
+#include "fileops/diskreach.h"
 #include "model/dirent.h"
 #include "model/dirops.h"
 #include "model/fileent.h"
@@ -11,6 +12,7 @@
 #include "ui/progress.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace corvane {
@@ -93,23 +95,37 @@ TbranchDeletion::Toutcome deleteWithProgress(TcommandSite& site, const TdirEntry
         progress.setItems(static_cast<std::int64_t>(now.files + now.dirs), items);
         return progress.poll();
     });
-    return deletion.run(dir);
+    return deletion.run(dir, [&](std::function<TbranchDeletion::Tpart()> part) {
+        return diskStep(dir.path, std::move(part));
+    });
 }
 
+// A deletion given up stopped in the directory it was working in, as if that directory
+// could not be emptied.
 void reportBranchFailure(TcommandSite& site, const TbranchDeletion& deletion)
 {
     QWidget* owner = site.dialogOwner();
+    const TdirEntry* dir = deletion.failedDirectory() != nullptr ? deletion.failedDirectory()
+                                                                 : deletion.progress().directory;
     if (const TfileEntry* file = deletion.failedFile()) {
         messageBox(owner, QStringLiteral("Unable to delete file ") + quoted(file->fullPath()) + '.',
                    QStringLiteral("TdiskWindow::deleteFile"), eMI_STOP);
-    } else if (const TdirEntry* dir = deletion.failedDirectory()) {
+    } else if (dir != nullptr) {
         messageBox(owner, QStringLiteral("Unable to delete directory ") + quoted(dir->path) + '.',
                    QStringLiteral("TdiskWindow::deleteBranch"), eMI_STOP);
     }
-    messageBox(owner,
-               QStringLiteral("File system is inconsistent with image.\n"
-                              "It is highly recommended you relog the directory before continuing."),
-               QStringLiteral("Warning"), eMI_STOP);
+    warnImageInconsistent(owner);
+}
+
+// Removes a directory of the image from the disk: 0, the error number, or nothing when
+// the user gave the call up.
+std::optional<int> removeDirectoryOf(const TdirEntry& dir)
+{
+    if (dir.pParent == nullptr)
+        return EBUSY;
+    return diskStep(dir.path, [parent = routeTo(*dir.pParent), name = dir.diskName] {
+        return removeDirectoryAlong(parent, name);
+    });
 }
 
 }  // namespace
@@ -131,10 +147,14 @@ void deleteDirectory(TcommandSite& site)
     if (!confirmed(site, QStringLiteral("Do you wish to delete this directory?\n") + quoted(dir->path),
                    kDeleteDirectory))
         return;
-    if (const int error = removeEmptyDirectory(*dir); error != 0) {
-        messageBox(owner, QStringLiteral("Error: %1").arg(error), QStringLiteral("Delete Directory Error"),
-                   eMI_STOP);
+    const std::optional<int> removed = removeDirectoryOf(*dir);
+    if (removed != 0) {
+        if (removed)
+            messageBox(owner, QStringLiteral("Error: %1").arg(*removed), QStringLiteral("Delete Directory Error"),
+                       eMI_STOP);
         messageBox(owner, QStringLiteral("Unable to delete directory."), kDeleteDirectory, eMI_STOP);
+        if (removed && isImageMismatch(*removed))
+            warnImageInconsistent(owner);
         return;
     }
     takeLineOut(site, *dir, site.currentLine());
@@ -192,8 +212,11 @@ void deleteBranch(TcommandSite& site)
     if (!stopped && dir->pParent != nullptr &&
         confirmed(site, QStringLiteral("Do you wish to delete this directory?\n") + quoted(dir->path),
                   kDeleteBranch)) {
-        if (removeEmptyDirectory(*dir) != 0) {
+        const std::optional<int> removed = removeDirectoryOf(*dir);
+        if (removed != 0) {
             messageBox(owner, QStringLiteral("Unable to delete directory."), kDeleteBranch, eMI_STOP);
+            if (removed && isImageMismatch(*removed))
+                warnImageInconsistent(owner);
         } else {
             takeLineOut(site, *dir, line);
             site.markImageRepaired();

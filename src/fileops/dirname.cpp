@@ -6,11 +6,17 @@
 #include "platform/ascii.h"
 #include "platform/caseresolve.h"
 #include "platform/drives.h"
-#include "platform/hostdir.h"
+#include "platform/dirchain.h"
+#include "platform/dirlist.h"
+#include "platform/filecopy.h"
+#include "fileops/diskreach.h"
+#include "model/dirops.h"
 #include "ui/dialogs.h"
 #include "ui/globals.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <vector>
 
 namespace corvane {
@@ -155,18 +161,107 @@ bool parseName(QWidget* owner, const std::string& name, const std::string& base,
     return applyNames(owner, name, parsed);
 }
 
-bool createDirectory(QWidget* owner, const std::string& path, const std::string& hostPath)
+// What the disk holds along a typed directory, looked at from its drive's root down, one
+// name at a time through a chain: nothing is followed that the chain would not enter.
+struct TfoundPath {
+    enum Tkind {
+        eFP_DIRECTORY,  // every name is a directory there
+        eFP_MISSING,    // a name is not there (this one and those after are as the program spells them)
+        eFP_FILE,       // the last name is not a directory
+        eFP_BARRED,     // a name is a symbolic link, another file system, or cannot be entered
+    };
+    Tkind kind = eFP_DIRECTORY;
+    TchainRoute route;        // the names as the disk spells them (a barred path ends at its bar)
+    std::size_t reached = 0;  // the names found
+    int error = 0;
+};
+
+TfoundPath findPath(const std::string& rootHost, const std::vector<Tsegment>& segments)
+{
+    TfoundPath found;
+    found.route.rootHost = rootHost;
+    DirectoryChain chain;
+    if (const int error = chain.openRoot(rootHost); error != 0) {
+        found.kind = TfoundPath::eFP_BARRED;
+        found.error = error;
+        return found;
+    }
+    for (const Tsegment& segment : segments) {
+        std::string name = segment.name;
+        if (!segment.onDisk)
+            name = findDiskName(DirectoryHandle::reopen(chain.directory()), segment.name).value_or(segment.name);
+        int error = chain.enter(name);
+        // The chain enters no link: one is told as such, not as a file.
+        FileStatus status;
+        if ((error == ENOTDIR || error == ELOOP) &&
+            DirectoryHandle::reopen(chain.directory()).status(name, status))
+            error = status.isSymbolicLink ? ELOOP : ENOTDIR;
+        const bool last = found.reached + 1 == segments.size();
+        if (error == ENOENT || (error == ENOTDIR && !last)) {
+            found.kind = TfoundPath::eFP_MISSING;
+            break;
+        }
+        if (error != 0) {
+            found.kind = error == ENOTDIR ? TfoundPath::eFP_FILE : TfoundPath::eFP_BARRED;
+            found.error = error;
+            found.route.names.push_back(name);
+            return found;
+        }
+        found.route.names.push_back(name);
+        ++found.reached;
+    }
+    for (std::size_t missing = found.route.names.size(); missing < segments.size(); ++missing)
+        found.route.names.push_back(lowerAscii(segments[missing].name));
+    return found;
+}
+
+// The program's path of the first `count` names of a parsed path.
+std::string programPathOf(const TparsedPath& parsed, std::size_t count)
+{
+    TparsedPath first = parsed;
+    first.segments.resize(std::min(count, parsed.segments.size()));
+    return programPathOf(first);
+}
+
+bool refuseBarred(QWidget* owner, const std::string& path, int error)
+{
+    QString why;
+    switch (error) {
+    case ELOOP: why = QStringLiteral(" is a symbolic link."); break;
+    case EXDEV: why = QStringLiteral(" is on another file system."); break;
+    default:
+        why = QStringLiteral(" cannot be reached: ") + QString::fromLocal8Bit(systemErrorText(error).c_str()) +
+              QLatin1Char('.');
+        break;
+    }
+    return refuse(owner, QStringLiteral("Destination directory ") + quoted(path) + why);
+}
+
+bool createDirectory(QWidget* owner, const std::string& path, const TchainRoute& route)
 {
     const QString question = QStringLiteral("Destination directory ") + quoted(path) +
                              QStringLiteral(" does not exist.\nWould you like to create it?");
     if (messageBox(owner, question, kCaption, eMI_QUESTION, eMB_YESNO) != eMA_YES)
         return false;
-    if (!makeHostDirectory(hostPath))
+    TchainRoute parent = route;
+    parent.names.pop_back();
+    const std::optional<int> made = diskStep(path, [parent, name = route.names.back()] {
+        return makeDirectoryAlong(parent, name);
+    });
+    if (made != 0)
         return refuse(owner, QStringLiteral("Unable to create destination Directory ") +
                                  quoted(path) + QStringLiteral("."));
     if (pGlobals != nullptr)
         pGlobals->diskManager.addDirectory(path);
     return true;
+}
+
+std::string joinedHostPath(const TchainRoute& route)
+{
+    std::string host = route.rootHost;
+    for (const std::string& name : route.names)
+        host = joinHostName(host, name);
+    return host;
 }
 
 }  // namespace
@@ -183,34 +278,48 @@ std::string hostPathOf(const std::string& programPath)
 }
 
 bool validateDirName(QWidget* owner, std::string& name, const std::string& base, bool mayCreate,
-                     std::string* hostPath)
+                     std::string* hostPath, TchainRoute* route)
 {
     if (name.find_first_of("*?") != std::string::npos)
         return refuse(owner, QStringLiteral("Directory Name is invalid - contains wild cards."));
     TparsedPath parsed;
     if (!parseName(owner, name, base, parsed))
         return false;
+    const Tdrive* drive = driveMap().find(parsed.driveIndex);
     const std::string path = programPathOf(parsed);
-    const std::string host = hostPathOfSegments(parsed);
 
+    TfoundPath found;
+    found.route.rootHost = drive != nullptr ? drive->hostDir : std::string();
     if (!parsed.segments.empty()) {
-        switch (hostEntryKind(host)) {
-        case ThostEntryKind::directory:
+        const std::optional<TfoundPath> looked =
+            diskStep(path, [root = found.route.rootHost, segments = parsed.segments] {
+                return findPath(root, segments);
+            });
+        if (!looked)
+            return refuse(owner, QStringLiteral("Destination directory ") + quoted(path) +
+                                     QStringLiteral(" cannot be reached: the disk did not answer."));
+        found = *looked;
+        switch (found.kind) {
+        case TfoundPath::eFP_DIRECTORY:
             break;
-        case ThostEntryKind::other:
+        case TfoundPath::eFP_FILE:
             return refuse(owner, QStringLiteral("Destination directory ") + quoted(path) +
                                      QStringLiteral(" is a file."));
-        case ThostEntryKind::missing:
+        case TfoundPath::eFP_BARRED:
+            return refuseBarred(owner, programPathOf(parsed, found.route.names.size()), found.error);
+        case TfoundPath::eFP_MISSING:
             if (!mayCreate)
                 return refuse(owner, QStringLiteral("Directory name is invalid - does NOT exist."));
-            if (!createDirectory(owner, path, host))
+            if (!createDirectory(owner, path, found.route))
                 return false;
             break;
         }
     }
     name = path;
     if (hostPath != nullptr)
-        *hostPath = host;
+        *hostPath = joinedHostPath(found.route);
+    if (route != nullptr)
+        *route = found.route;
     return true;
 }
 

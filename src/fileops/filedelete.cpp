@@ -1,14 +1,17 @@
 #include "fileops/filedelete.h"
 
+#include "fileops/diskreach.h"
+#include "model/dirops.h"
 #include "model/fileent.h"
 #include "model/fileremoval.h"
 #include "model/listlock.h"
 #include "platform/dirlist.h"
-#include "platform/hostpath.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"
 #include "ui/nametext.h"
 #include "ui/progress.h"
+
+#include <optional>
 
 namespace corvane {
 
@@ -27,7 +30,7 @@ QString quoted(const std::string& path) { return QLatin1Char('\'') + nameText(pa
 
 }  // namespace
 
-TfileResult deleteFile(TcommandSite& site, TfileEntry& file, bool ask)
+TfileResult deleteFile(TcommandSite& site, TfileEntry& file, bool ask, TdirectoryReach& reach)
 {
     QWidget* owner = site.dialogOwner();
     if ((file.attributes & kUntouchable) != 0) {
@@ -51,12 +54,21 @@ TfileResult deleteFile(TcommandSite& site, TfileEntry& file, bool ask)
     }
     // Removing a name takes no write permission on the file itself, so a read-only file
     // keeps its permissions until it is gone.
-    if (unlinkHostPath(file.hostPath()) != 0) {
-        messageBox(owner, QStringLiteral("Unable to delete file ") + quoted(file.fullPath()) + '.',
-                   QStringLiteral("TdiskWindow::deleteFile"), eMI_STOP);
-        return TfileResult::eFR_SKIPPED;
+    const std::optional<TentryStep> removed =
+        diskStep(file.fullPath(), [dir = reach.of(*file.pDir), name = file.diskName()] {
+            return inDirectory(dir, [&](DirectoryChain& chain) { return chain.removeFile(name); });
+        });
+    if (removed && removed->ok())
+        return TfileResult::eFR_DONE;
+    messageBox(owner, QStringLiteral("Unable to delete file ") + quoted(file.fullPath()) + '.',
+               QStringLiteral("TdiskWindow::deleteFile"), eMI_STOP);
+    if (!removed) {
+        reach.forget();
+        return TfileResult::eFR_STOP;
     }
-    return TfileResult::eFR_DONE;
+    if (removed->levelChanged())
+        reach.warnImageInconsistent(owner);
+    return TfileResult::eFR_SKIPPED;
 }
 
 void deleteCurrentFile(TcommandSite& site)
@@ -65,7 +77,8 @@ void deleteCurrentFile(TcommandSite& site)
     if (file == nullptr)
         return;
     const int index = site.currentFileIndex();
-    if (deleteFile(site, *file, true) == TfileResult::eFR_DONE)
+    TdirectoryReach reach;
+    if (deleteFile(site, *file, true, reach) == TfileResult::eFR_DONE)
         site.removeFileEntry(*file, index);
 }
 
@@ -85,6 +98,7 @@ void deleteTaggedFiles(TcommandSite& site)
     const bool ask = confirm == eMA_YES;
 
     TfileList& files = site.shownFiles();
+    TdirectoryReach reach;
     TfileRemoval gone;
     std::int64_t deleted = 0;
     const TfileEntry* current = nullptr;  // stays valid until finishRemoval
@@ -108,7 +122,7 @@ void deleteTaggedFiles(TcommandSite& site)
         const bool asks = asksAbout(*file, ask);
         if (asks)
             site.makeCurrent(index);
-        const TfileResult result = deleteFile(site, *file, ask);
+        const TfileResult result = deleteFile(site, *file, ask, reach);
         if (result == TfileResult::eFR_STOP)
             break;
         if (result == TfileResult::eFR_DONE) {

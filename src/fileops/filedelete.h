@@ -9,13 +9,17 @@
 
 namespace corvane {
 
+class TdirectoryReach;
 class TfileEntry;
 
 // Deletes one file from the disk, leaving the image alone. A file that is hidden, system,
 // a directory or temporary is refused (the user chooses skip or stop); a read-only file,
-// and every file when `ask` is set, is deleted only when the user says Yes. Skipped when
-// declined or when the system refuses; stop on Cancel.
-TfileResult deleteFile(TcommandSite& site, TfileEntry& file, bool ask);
+// and every file when `ask` is set, is deleted only when the user says Yes. The file is
+// reached through its directory's chain (`reach` keeps it open for the next file). Skipped
+// when declined or when the system refuses (the user is told, and warned once when the
+// disk no longer holds what the image does); stop on Cancel, and when the user gave up
+// waiting for the disk.
+TfileResult deleteFile(TcommandSite& site, TfileEntry& file, bool ask, TdirectoryReach& reach);
 
 void deleteCurrentFile(TcommandSite& site);
 void deleteTaggedFiles(TcommandSite& site);

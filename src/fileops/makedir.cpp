@@ -1,5 +1,6 @@
 #include "fileops/makedir.h"
 
+#include "fileops/diskreach.h"
 #include "fileops/filenamedialog.h"
 #include "model/dirent.h"
 #include "model/dirops.h"
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace corvane {
 
@@ -86,8 +89,16 @@ bool TmakeDirDialog::CanClose()
     if (!isUnique(name))
         return refuse(QStringLiteral("Directory name is NOT unique."));
     // A "\" would read as a separator in the image's paths, a "/" as one on the disk.
-    if (!isValidFileName(name) || makeDirectoryIn(directory, name) != 0)
+    if (!isValidFileName(name))
         return refuse(QStringLiteral("Unable to create new directory."));
+    const std::optional<int> made =
+        diskStep(directory.path, [parent = routeTo(directory), name] { return makeDirectoryAlong(parent, name); });
+    if (made != 0) {
+        refuse(QStringLiteral("Unable to create new directory."));
+        if (made && isImageMismatch(*made))
+            warnImageInconsistent(this);
+        return false;
+    }
     directory.addSubDirectory(name);
     pGlobals->makeDirHistory.add(typed);
     return true;

@@ -2,6 +2,7 @@
 
 #include "model/dirent.h"
 #include "model/fileent.h"
+#include "ui/accessletters.h"
 #include "ui/displayfont.h"
 #include "ui/nametext.h"
 
@@ -104,5 +105,7 @@ QLabel* ToverwriteDialog::text(int id) const
 }
 
 void ToverwriteDialog::reject() { done(eMA_CANCEL); }
+
+bool ToverwriteDialog::PreProcessMsg(const TkeyMsg& msg) { return pressAccessLetter(*this, msg); }
 
 }  // namespace corvane

@@ -2,7 +2,8 @@
 
 // ToverwriteDialog, "Verify Overwrite": a file about to replace an existing one. It shows
 // both, each with its directory, name, size, attributes and date and time, and asks
-// whether to overwrite: Yes (6), No (7) or Cancel (2; also Esc).
+// whether to overwrite: Yes (6), No (7) or Cancel (2; also Esc). Its buttons take their
+// letters alone (Y, N, C), as the message boxes do.
 
 #include "ui/dialogs.h"
 
@@ -39,6 +40,7 @@ public:
     QLabel* text(int id) const;
 
     void reject() override;
+    bool PreProcessMsg(const TkeyMsg& msg) override;
 
 protected:
     void SetupWindow() override;

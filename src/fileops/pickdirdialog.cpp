@@ -1,5 +1,6 @@
 #include "fileops/pickdirdialog.h"
 
+#include "fileops/diskreach.h"
 #include "model/disk.h"
 #include "model/diskmanager.h"
 #include "platform/ascii.h"
@@ -48,10 +49,18 @@ const Tdisk* possibleDisk(int driveIndex)
     return nullptr;
 }
 
+// Whether the drive is ready; a drive whose readiness the user gave up waiting for is not.
+bool isReady(const Tdisk& disk)
+{
+    const std::string path = disk.rootPath();
+    return diskStep(path, [map = driveMap(), host = disk.hostDirectory] { return map.isHostDirReady(host); })
+        .value_or(false);
+}
+
 bool waitUntilReady(QWidget* owner, const Tdisk& disk)
 {
     ThourGlass hourGlass;
-    while (!disk.isReady()) {
+    while (!isReady(disk)) {
         const QChar letter = QChar::fromLatin1(upperAscii(disk.letter()));
         const QString text = QStringLiteral("There is no disk in drive ") + letter +
                              QStringLiteral(":.\nDo you wish to try again?");
@@ -60,6 +69,35 @@ bool waitUntilReady(QWidget* owner, const Tdisk& disk)
             return false;
     }
     return true;
+}
+
+// The names below a host directory as the disk spells them, as far as they exist; the
+// rest as given.
+std::vector<std::string> spelledOnDisk(std::string host, const std::vector<std::string>& names)
+{
+    std::vector<std::string> spelled;
+    bool found = true;
+    for (const std::string& name : names) {
+        std::optional<std::string> diskName;
+        if (found)
+            diskName = findDiskName(host, name);
+        found = diskName.has_value();
+        spelled.push_back(found ? *diskName : name);
+        host = joinHostName(host, spelled.back());
+    }
+    return spelled;
+}
+
+// The names of the sub-directories of a host directory; nothing when it cannot be listed.
+std::vector<std::string> subDirectories(const std::string& host)
+{
+    std::vector<std::string> names;
+    const DirectoryHandle directory = DirectoryHandle::openRoot(host);
+    directory.list([&](const DirectoryRecord& record) {
+        if (record.isDirectory)
+            names.emplace_back(record.name);
+    });
+    return names;
 }
 
 }  // namespace
@@ -111,16 +149,9 @@ void TpickDirDlg::SetupWindow()
     diskNames.clear();
     if (const Tdrive* drive = driveMap().find(driveIndex)) {
         // The names that exist take their disk spelling; the rest are kept to show.
-        std::string host = drive->hostDir;
-        bool found = true;
-        for (const std::string& name : splitProgramPath(result)) {
-            std::optional<std::string> diskName;
-            if (found)
-                diskName = findDiskName(host, name);
-            found = diskName.has_value();
-            diskNames.push_back(found ? *diskName : name);
-            host = joinHostName(host, diskNames.back());
-        }
+        const std::vector<std::string> typed = splitProgramPath(result);
+        diskNames = diskStep(result, [host = drive->hostDir, typed] { return spelledOnDisk(host, typed); })
+                        .value_or(typed);
     }
     fillList();
     list->setFocus();
@@ -147,11 +178,15 @@ void TpickDirDlg::fillList()
         std::string host = drive->hostDir;
         for (const std::string& name : diskNames)
             host = joinHostName(host, name);
-        const DirectoryHandle directory = DirectoryHandle::openRoot(host);
-        directory.list([&](const DirectoryRecord& record) {
-            if (record.isDirectory)
-                lineNames.emplace_back(record.name);
-        });
+        // A directory the user gave up waiting for lists nothing but the way up.
+        std::optional<std::vector<std::string>> listed =
+            diskStep(currentPath(), [host] { return subDirectories(host); });
+        if (listed)
+            lineNames = std::move(*listed);
+        else
+            messageBox(this, QStringLiteral("Unable to read directory '") + nameText(currentPath()) +
+                                 QStringLiteral("'."),
+                       QStringLiteral("Pick Directory"), eMI_STOP);
         lineNames.push_back(kParentLine);
     }
     std::sort(lineNames.begin(), lineNames.end(), [](const std::string& a, const std::string& b) {

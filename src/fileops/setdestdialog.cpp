@@ -156,15 +156,15 @@ bool TsetDestDialog::CanClose()
         box->edit()->setFocus();
         return false;
     }
-    std::string host;
-    if (!validateDirName(this, typed, sourcePath, true, &host)) {
+    TchainRoute found;
+    if (!validateDirName(this, typed, sourcePath, true, nullptr, &found)) {
         box->edit()->setFocus();
         return false;
     }
     if (typed.empty() || typed.back() != '\\')
         typed += '\\';
     destination = typed;
-    hostPath = host;
+    route = std::move(found);
     if (isOneFileForm())
         *fileName = workingName;
     else

@@ -8,6 +8,7 @@
 // several-files form "Automatic Overwrite" lets existing files be replaced without a
 // question. OK validates the destination (validateDirName), offering to create it.
 
+#include "model/dirops.h"
 #include "ui/dialogs.h"
 
 #include <string>
@@ -46,8 +47,8 @@ public:
     TsetDestDialog(QWidget* parent, const QString& caption, const std::string& sourcePath,
                    std::string& destination, std::string& fileName);
 
-    // After OK: the destination directory on the host.
-    const std::string& destinationHostPath() const { return hostPath; }
+    // After OK: the way to the destination directory from its drive's root.
+    const TchainRoute& destinationRoute() const { return route; }
 
     QLabel* sourceText() const { return source; }
     QLabel* fileNameText() const { return fileNameLabel; }
@@ -80,7 +81,7 @@ private:
     bool* autoOverwrite = nullptr;
     std::string* fileName = nullptr;
     std::string workingName;
-    std::string hostPath;
+    TchainRoute route;
 
     QLabel* source = nullptr;
     QLabel* fileNameTitle = nullptr;

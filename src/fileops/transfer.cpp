@@ -2,29 +2,28 @@
 
 #include "fileops/overwritedialog.h"
 #include "model/dirent.h"
-#include "model/diskmanager.h"
 #include "model/fileent.h"
 #include "platform/caseresolve.h"
 #include "platform/dirlist.h"
 #include "platform/filecopy.h"
-#include "platform/hostdir.h"
 #include "ui/dialogs.h"
-#include "ui/globals.h"
+#include "ui/diskwait.h"
 #include "ui/nametext.h"
 #include "ui/progress.h"
 
 #include <chrono>
-#include <future>
 #include <memory>
 
 namespace corvane {
 
 namespace {
 
-// Files from this size on are copied on a helper thread while the progress window stays
-// live; smaller ones take less time than a repaint.
-constexpr std::uint64_t kHelperThreadBytes = 4u << 20;
+using Tclock = std::chrono::steady_clock;
+
+// How often a long step's bytes are shown, and how long a step may take to honour Cancel
+// before it is given up.
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
+constexpr auto kStopGrace = std::chrono::milliseconds(250);
 
 QString quoted(const std::string& path) { return QLatin1Char('\'') + nameText(path) + QLatin1Char('\''); }
 
@@ -34,28 +33,123 @@ struct TentryDeleter {
     void operator()(TfileEntry* entry) const { delete entry; }
 };
 
+// The existing target as the Verify Overwrite dialog shows it.
+std::unique_ptr<TfileEntry, TentryDeleter> entryOf(const ThostFileFacts& facts, const std::string& name)
+{
+    DirectoryRecord record;
+    record.size = facts.size;
+    record.writeTime = facts.writeTime;
+    record.attributes = facts.attributes;
+    record.name = name;
+    return std::unique_ptr<TfileEntry, TentryDeleter>(TfileEntry::create(nullptr, record, 0));
+}
+
 }  // namespace
 
-TfileTarget targetIn(const std::string& directory, const std::string& directoryHost,
-                     const TfileEntry& file, const std::string& name)
+// What one file's work on the disk is given: everything it touches, owned.
+struct TtransferJob {
+    TreachedDirectory from;
+    std::string sourceName;
+    TreachedDirectory to;
+    std::string targetName;
+    bool findName = false;
+    bool move = false;
+};
+
+// What one step on the disk came to.
+struct TtransferStep {
+    enum Tstage {
+        eTS_DONE,            // the copy or move ran: see result
+        eTS_UNREACHED,       // a directory could not be reached: see reached
+        eTS_TARGET_EXISTS,   // nothing was done: the target is there (see the facts)
+        eTS_CLEAR_FAILED,    // the read-only bit of the target could not be cleared
+    };
+    Tstage stage = eTS_DONE;
+    TentryStep reached;
+    TcopyResult result;
+    ThostFileFacts source;
+    ThostFileFacts target;
+    std::string targetName;  // the target's name on the disk
+};
+
+namespace {
+
+TcopyResult copyOrMove(const TtransferJob& job, const TentryAt& source, const TentryAt& target, TcopyTarget mode,
+                       TcopyControl* control)
+{
+    return job.move ? moveFileAt(source, target, mode, control) : copyFileAt(source, target, mode, control);
+}
+
+// The first step of a file: its directories reached, a look at the target, and the copy at
+// once when nothing is there.
+TtransferStep lookAndGo(const TtransferJob& job, TcopyControl* control)
+{
+    TtransferStep step;
+    for (const TreachedDirectory* directory : {&job.from, &job.to}) {
+        if (const int error = directory->open(); error != 0) {
+            step.stage = TtransferStep::eTS_UNREACHED;
+            step.reached = {error, true};
+            return step;
+        }
+    }
+    step.targetName = job.targetName;
+    if (job.findName) {
+        const DirectoryHandle listing = DirectoryHandle::reopen(job.to.descriptor());
+        step.targetName = findDiskName(listing, job.targetName).value_or(job.targetName);
+    }
+    const TentryAt source{job.from.descriptor(), job.sourceName};
+    const TentryAt target{job.to.descriptor(), step.targetName};
+    step.target = fileFactsAt(target);
+    if (step.target.exists()) {
+        step.source = fileFactsAt(source);
+        step.stage = TtransferStep::eTS_TARGET_EXISTS;
+        return step;
+    }
+    step.result = copyOrMove(job, source, target, TcopyTarget::create, control);
+    return step;
+}
+
+// The second step of a file whose target the user agreed to replace.
+TtransferStep replace(const TtransferJob& job, const TtransferStep& looked, TcopyControl* control)
+{
+    TtransferStep step = looked;
+    step.stage = TtransferStep::eTS_DONE;
+    const TentryAt source{job.from.descriptor(), job.sourceName};
+    const TentryAt target{job.to.descriptor(), looked.targetName};
+    const bool readOnly = (looked.target.attributes & kAttributeReadOnly) != 0;
+    if (readOnly && !clearReadOnlyAt(target, looked.target.mode)) {
+        step.stage = TtransferStep::eTS_CLEAR_FAILED;
+        return step;
+    }
+    step.result = copyOrMove(job, source, target, TcopyTarget::replace, control);
+    // A target left as it was gets its permissions back.
+    if (readOnly && !step.result.ok() && step.result.status != TcopyStatus::sourceKept)
+        restorePermissionsAt(target, looked.target.mode);
+    return step;
+}
+
+}  // namespace
+
+TfileTarget targetIn(const std::string& directory, TreachedDirectory reached, const TfileEntry& file,
+                     const std::string& name)
 {
     TfileTarget target;
     target.path = directory;
     if (target.path.empty() || target.path.back() != '\\')
         target.path += '\\';
     target.path += name;
-    std::string diskName = file.diskName();
-    if (name != file.name())
-        diskName = findDiskName(directoryHost, name).value_or(name);
-    target.hostPath = joinHostName(directoryHost, diskName);
+    target.directory = std::move(reached);
+    target.findName = name != file.name();
+    target.name = target.findName ? name : file.diskName();
     return target;
 }
 
-TfileTransfer::TfileTransfer(QWidget* owner, bool autoOverwrite, Tprogress* progress,
+TfileTransfer::TfileTransfer(QWidget* owner, bool autoOverwrite, Tprogress& progress, TdirectoryReach& reach,
                              std::int64_t totalFiles, std::uint64_t totalBytes)
     : owner(owner),
       autoOverwrite(autoOverwrite),
       progress(progress),
+      reach(reach),
       totalFiles(totalFiles),
       totalBytes(totalBytes)
 {
@@ -84,82 +178,126 @@ TfileResult TfileTransfer::moveFile(TfileEntry& file, const TfileTarget& target)
 
 void TfileTransfer::showProgress(const TfileEntry& file)
 {
-    if (progress == nullptr)
-        return;
     const QString verb = kind == eFT_COPY ? QStringLiteral("Copying ") : QStringLiteral("Moving ");
-    progress->setText(0, verb + quoted(file.fullPath()));
-    if (totalFiles > 0)
-        progress->setText(1, QStringLiteral("%1 of %2 files").arg(filesDone).arg(totalFiles));
-    progress->setBytes(bytesDone, totalBytes);
+    progress.setText(0, verb + quoted(file.fullPath()));
+    if (totalFiles > 1)
+        progress.setText(1, QStringLiteral("%1 of %2 files").arg(filesDone).arg(totalFiles));
+    progress.setBytes(bytesDone, totalBytes);
+}
+
+std::optional<TtransferStep> TfileTransfer::runStep(Twork work)
+{
+    auto control = std::make_shared<TcopyControl>();
+    const TdiskCall<TtransferStep> call([work = std::move(work), control] {
+        TtransferStep step;
+        runDiskStep([&] { step = work(control.get()); });
+        return step;
+    });
+    if (!call.wasStarted())
+        return std::nullopt;
+    if (call.waitUntil(Tclock::now() + kQuickCallBound))
+        return call.result();
+    // A long step: the window shows its bytes as they go, and Cancel stops it at its next
+    // block. One that does not come back soon after, or a program that is ending, gives up.
+    std::optional<Tclock::time_point> stopAsked;
+    while (!call.waitUntil(Tclock::now() + kPollInterval)) {
+        if (diskWaitsGivenUp())
+            return std::nullopt;
+        progress.setBytes(bytesDone + control->bytesDone.load(), totalBytes);
+        if (!progress.poll() && !stopAsked) {
+            control->stop.store(true);
+            stopAsked = Tclock::now();
+        }
+        if (stopAsked && Tclock::now() - *stopAsked > kStopGrace)
+            return std::nullopt;
+    }
+    return call.result();
 }
 
 TfileResult TfileTransfer::transfer(Tkind fileKind, TfileEntry& file, const TfileTarget& target)
 {
     kind = fileKind;
-    if (progress != nullptr) {
-        showProgress(file);
-        if (!progress->poll())
-            return TfileResult::eFR_STOP;
-    }
-    // Only a target that is there can be the source itself or call for a question; without
-    // one the copy looks at the source on its own (and refuses what is not a file).
-    const std::string source = file.hostPath();
-    const ThostFileFacts to = hostFileFacts(target.hostPath);
-    std::uint64_t size = file.size;
-    replacing = false;
-    readOnlyCleared = false;
-    if (to.exists()) {
-        const ThostFileFacts from = hostFileFacts(source);
-        if (from.isSameFileAs(to)) {
-            return askSkipOrStop(kind == eFT_COPY ? QStringLiteral("Cannot copy a file to itself.")
-                                                  : QStringLiteral("File is not moving, same directory, same name."),
-                                 QStringLiteral("Warning"));
-        }
-        if (!from.exists())
-            return reportFailure(file, target, {TcopyStatus::failed, TcopyStep::openSource, from.error});
-        // Refused before the question; the stored system bit of a regular file does not
-        // count, only what the entry is.
-        if (!from.copyable)
-            return reportFailure(file, target, {TcopyStatus::notRegular, TcopyStep::openSource, 0});
-        size = from.size;
-        const TfileResult cleared = checkOverwrite(file, target);
-        if (cleared != TfileResult::eFR_DONE)
-            return cleared;
+    showProgress(file);
+    if (!progress.poll())
+        return TfileResult::eFR_STOP;
+    const TtransferJob job{reach.of(*file.pDir), file.diskName(), target.directory, target.name,
+                           target.findName, kind == eFT_MOVE};
+    const std::optional<TtransferStep> looked =
+        runStep([job](TcopyControl* control) { return lookAndGo(job, control); });
+    if (!looked)
+        return reportGivenUp(file, target);
+    switch (looked->stage) {
+    case TtransferStep::eTS_UNREACHED: return reportUnreached(file, target, looked->reached);
+    case TtransferStep::eTS_TARGET_EXISTS: break;
+    default: return finish(file, target, *looked, file.size);
     }
 
-    const TcopyResult result = moveBytes(source, target, size);
+    // Only a target that is there can be the source itself or call for a question.
+    if (looked->source.isSameFileAs(looked->target)) {
+        return askSkipOrStop(kind == eFT_COPY ? QStringLiteral("Cannot copy a file to itself.")
+                                              : QStringLiteral("File is not moving, same directory, same name."),
+                             QStringLiteral("Warning"));
+    }
+    if (!looked->source.exists())
+        return reportFailure(file, target, {TcopyStatus::failed, TcopyStep::openSource, looked->source.error});
+    // Refused before the question; the stored system bit of a regular file does not count,
+    // only what the entry is.
+    if (!looked->source.copyable)
+        return reportFailure(file, target, {TcopyStatus::notRegular, TcopyStep::openSource, 0});
+    return replaceTarget(file, target, job, *looked);
+}
+
+TfileResult TfileTransfer::replaceTarget(TfileEntry& file, const TfileTarget& target, const TtransferJob& job,
+                                         const TtransferStep& looked)
+{
+    const std::uint32_t attributes = looked.target.attributes;
+    if ((attributes & (kAttributeHidden | kAttributeSystem | kAttributeDirectory)) != 0) {
+        return askSkipOrStop(QStringLiteral("Destination file ") + quoted(target.path) +
+                                 QStringLiteral(" cannot be overwritten."),
+                             QStringLiteral("Warning"));
+    }
+    // Automatic Overwrite never replaces a read-only file without asking.
+    if (!autoOverwrite || (attributes & kAttributeReadOnly) != 0) {
+        const auto existing = entryOf(looked.target, looked.targetName);
+        ToverwriteDialog dialog(owner, file, target.path, *existing);
+        const int answer = execDialog(dialog);
+        if (answer == eMA_NO)
+            return TfileResult::eFR_SKIPPED;
+        if (answer != eMA_YES)
+            return TfileResult::eFR_STOP;
+    }
+    const std::optional<TtransferStep> replaced =
+        runStep([job, looked](TcopyControl* control) { return replace(job, looked, control); });
+    if (!replaced)
+        return reportGivenUp(file, target);
+    if (replaced->stage == TtransferStep::eTS_CLEAR_FAILED) {
+        messageBox(owner, QStringLiteral("Unable to change attributes on ") + quoted(target.path) + QLatin1Char('.'),
+                   QStringLiteral("TdiskWindow::checkOverwrite"), eMI_STOP);
+        return TfileResult::eFR_SKIPPED;
+    }
+    return finish(file, target, *replaced, looked.source.size);
+}
+
+TfileResult TfileTransfer::finish(const TfileEntry& file, const TfileTarget& target, const TtransferStep& step,
+                                  std::uint64_t size)
+{
     bytesDone += size;
     ++filesDone;
+    const TcopyResult& result = step.result;
     if (result.ok() || result.status == TcopyStatus::sourceKept)
         targetsChanged = true;
     if (result.ok())
         return TfileResult::eFR_DONE;
-    if (readOnlyCleared && result.status != TcopyStatus::sourceKept)
-        restorePermissions(target.hostPath, previousMode);
     if (result.status == TcopyStatus::cancelled)
         return TfileResult::eFR_STOP;
     return reportFailure(file, target, result);
 }
 
-TcopyResult TfileTransfer::moveBytes(const std::string& source, const TfileTarget& target,
-                                     std::uint64_t size)
+QString TfileTransfer::failureText(const TfileEntry& file, const TfileTarget& target, const QString& reason) const
 {
-    const TcopyTarget mode = replacing ? TcopyTarget::replace : TcopyTarget::create;
-    const bool move = kind == eFT_MOVE;
-    auto work = [source, host = target.hostPath, mode, move](TcopyControl* control) {
-        return move ? moveHostFile(source, host, mode, control) : copyHostFile(source, host, mode, control);
-    };
-    TcopyControl control;
-    if (progress == nullptr || size < kHelperThreadBytes)
-        return work(&control);
-
-    std::future<TcopyResult> copied = std::async(std::launch::async, work, &control);
-    while (copied.wait_for(kPollInterval) != std::future_status::ready) {
-        progress->setBytes(bytesDone + control.bytesDone.load(), totalBytes);
-        if (!progress->poll())
-            control.stop.store(true);
-    }
-    return copied.get();
+    return (kind == eFT_COPY ? QStringLiteral("Unable to copy ") : QStringLiteral("Unable to move ")) +
+           quoted(file.fullPath()) + QStringLiteral(" to ") + quoted(target.path) + QStringLiteral(": ") + reason +
+           QLatin1Char('.');
 }
 
 TfileResult TfileTransfer::reportFailure(const TfileEntry& file, const TfileTarget& target,
@@ -179,81 +317,34 @@ TfileResult TfileTransfer::reportFailure(const TfileEntry& file, const TfileTarg
                QStringLiteral(", but unable to remove ") + source + QStringLiteral(": ") +
                reasonOf(result.error) + QLatin1Char('.');
         break;
+    case TcopyStatus::sourceChanged:
+        text = failureText(file, target,
+                           copy ? QStringLiteral("the file changed while it was copied")
+                                : QStringLiteral("the file changed while it was moved"));
+        break;
     default:
-        text = (copy ? QStringLiteral("Unable to copy ") : QStringLiteral("Unable to move ")) + source +
-               QStringLiteral(" to ") + quoted(target.path) + QStringLiteral(": ") +
-               reasonOf(result.error) + QLatin1Char('.');
+        text = failureText(file, target, reasonOf(result.error));
         break;
     }
     return askSkipOrStop(text, operationCaption());
 }
 
-TfileResult TfileTransfer::checkOverwrite(TfileEntry& file, const TfileTarget& target)
+TfileResult TfileTransfer::reportUnreached(const TfileEntry& file, const TfileTarget& target,
+                                           const TentryStep& step)
 {
-    replacing = false;
-    readOnlyCleared = false;
-    DirectoryRecord found;
-    if (!pathStatus(target.hostPath, found))
-        return TfileResult::eFR_DONE;
-
-    const std::string diskName = target.hostPath.substr(target.hostPath.rfind('/') + 1);
-    found.name = diskName;
-    const std::unique_ptr<TfileEntry, TentryDeleter> existing(TfileEntry::create(nullptr, found, 0));
-    if ((existing->attributes & (kAttributeHidden | kAttributeSystem | kAttributeDirectory)) != 0)
-        return askSkipOrStop(QStringLiteral("Destination file cannot be overwritten."), QStringLiteral("Warning"));
-
-    const bool readOnly = (existing->attributes & kAttributeReadOnly) != 0;
-    if (!autoOverwrite || readOnly) {
-        ToverwriteDialog dialog(owner, file, target.path, *existing);
-        const int answer = execDialog(dialog);
-        if (answer == eMA_NO)
-            return TfileResult::eFR_SKIPPED;
-        if (answer != eMA_YES)
-            return TfileResult::eFR_STOP;
-        if (readOnly) {
-            if (!clearReadOnly(target.hostPath, previousMode)) {
-                messageBox(owner, QStringLiteral("Unable to change attributes on ") + quoted(target.path) +
-                                      QLatin1Char('.'),
-                           QStringLiteral("TdiskWindow::checkOverwrite"), eMI_STOP);
-                return TfileResult::eFR_SKIPPED;
-            }
-            readOnlyCleared = true;
-        }
-    }
-    replacing = true;
-    return TfileResult::eFR_DONE;
+    const TfileResult result = askSkipOrStop(failureText(file, target, reasonOf(step.error)), operationCaption());
+    if (step.levelChanged())
+        reach.warnImageInconsistent(owner);
+    return result;
 }
 
-bool makePath(const std::string& path, const std::string& hostPath)
+TfileResult TfileTransfer::reportGivenUp(const TfileEntry& file, const TfileTarget& target)
 {
-    std::string trimmed = path;
-    if (!trimmed.empty() && trimmed.back() == '\\')
-        trimmed.pop_back();
-    std::string host = hostPath;
-    if (host.size() > 1 && host.back() == '/')
-        host.pop_back();
-    switch (hostEntryKind(host)) {
-    case ThostEntryKind::directory:
-        return true;
-    case ThostEntryKind::other:
-        return false;
-    case ThostEntryKind::missing:
-        break;
-    }
-    auto made = [&] {
-        if (!makeHostDirectory(host))
-            return false;
-        if (pGlobals != nullptr)
-            pGlobals->diskManager.addDirectory(trimmed);
-        return true;
-    };
-    if (made())
-        return true;
-    const std::size_t slash = trimmed.rfind('\\');
-    const std::size_t hostSlash = host.rfind('/');
-    if (slash == std::string::npos || hostSlash == std::string::npos || hostSlash == 0)
-        return false;
-    return makePath(trimmed.substr(0, slash), host.substr(0, hostSlash)) && made();
+    givenUp = true;
+    reach.forget();
+    messageBox(owner, failureText(file, target, QStringLiteral("the disk did not answer")), operationCaption(),
+               eMI_STOP);
+    return TfileResult::eFR_STOP;
 }
 
 }  // namespace corvane

@@ -6,14 +6,21 @@
 // fails) and says what became of the file. Every failure is told to the user, who skips
 // the file (OK) or stops the command (Cancel).
 //
-// With a progress window, each file first polls it (a stop requested ends the command
-// before the next file) and the bytes of a large file are copied on a helper thread while
-// the window stays live; Cancel then stops the copy in progress and removes its temporary
-// file. The questions, the locks and the image stay on the user-interface thread.
+// The source and the target are reached through their directories' chains
+// (fileops/diskreach.h), never by a host path. Each file is one step on a helper thread
+// that looks at the target and, when nothing is there, copies at once; a target that is
+// there comes back to the user-interface thread for the questions, and a second step then
+// replaces it. While a step runs long the progress window stays live and shows its bytes;
+// its Cancel stops the copy in progress, and a step that does not come back soon after is
+// given up: the command then stops as if the disk had failed. The questions, the locks and
+// the image stay on the user-interface thread.
 
+#include "fileops/diskreach.h"
 #include "ui/commands.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include <QString>
@@ -26,68 +33,73 @@ class TfileEntry;
 class Tprogress;
 struct TcopyControl;
 struct TcopyResult;
+struct TtransferJob;
+struct TtransferStep;
 
-// Where a file goes, in the program's form ('d:\save\a.txt') and on the host.
+// Where a file goes: its path in the program's form ('d:\save\a.txt'), the directory it
+// goes into, and its name there.
 struct TfileTarget {
     std::string path;
-    std::string hostPath;
+    TreachedDirectory directory;
+    std::string name;
+    // The name is one the user gave: found among the directory's names as a typed name
+    // is, else made as it is.
+    bool findName = false;
 };
 
 // The target of `file` in a destination directory (`directory` in the program's form,
-// with or without its final "\", and `directoryHost` on the host) under the name `name`
-// (lower case). Under its own name the file keeps the name its disk gives it; another
-// name is found among the directory's names as a typed one is, else taken as it is.
-TfileTarget targetIn(const std::string& directory, const std::string& directoryHost,
-                     const TfileEntry& file, const std::string& name);
+// with or without its final "\", reached as `reached`) under the name `name` (lower case).
+// Under its own name the file keeps the name its disk gives it.
+TfileTarget targetIn(const std::string& directory, TreachedDirectory reached, const TfileEntry& file,
+                     const std::string& name);
 
 class TfileTransfer {
 public:
-    // `progress` may be null (no window; every byte is copied on this thread). Its text
-    // lines 0 and 1 and its bytes are this transfer's to set: the file in progress, the
-    // files done of `totalFiles` and the bytes done of `totalBytes`.
-    TfileTransfer(QWidget* owner, bool autoOverwrite, Tprogress* progress = nullptr,
-                  std::int64_t totalFiles = 0, std::uint64_t totalBytes = 0);
+    // Text lines 0 and 1 of `progress` and its bytes are this transfer's to set: the file in
+    // progress, the files done of `totalFiles` (no count when it is 1) and the bytes done of
+    // `totalBytes`. The sources' directories are reached through `reach`.
+    TfileTransfer(QWidget* owner, bool autoOverwrite, Tprogress& progress, TdirectoryReach& reach,
+                  std::int64_t totalFiles, std::uint64_t totalBytes);
 
     // Copies or moves one file to target.
     TfileResult copyFile(TfileEntry& file, const TfileTarget& target);
     TfileResult moveFile(TfileEntry& file, const TfileTarget& target);
-    // Clears the way for writing target: nothing there, or a file the user agreed to
-    // replace (its read-only bit cleared). Replacing never deletes it first: the complete
-    // copy is renamed over it.
-    TfileResult checkOverwrite(TfileEntry& file, const TfileTarget& target);
 
     // Whether some file reached a destination (also a move whose source had to stay).
     bool changedTargets() const { return targetsChanged; }
+    // Whether the user gave up waiting for the disk: the command stopped there, and what
+    // that file's step did is not known.
+    bool gaveUp() const { return givenUp; }
 
 private:
     enum Tkind { eFT_COPY, eFT_MOVE };
+    using Twork = std::function<TtransferStep(TcopyControl* control)>;
 
     TfileResult transfer(Tkind kind, TfileEntry& file, const TfileTarget& target);
+    TfileResult replaceTarget(TfileEntry& file, const TfileTarget& target, const TtransferJob& job,
+                              const TtransferStep& looked);
+    TfileResult finish(const TfileEntry& file, const TfileTarget& target, const TtransferStep& step,
+                       std::uint64_t size);
+    std::optional<TtransferStep> runStep(Twork work);
     void showProgress(const TfileEntry& file);
-    TcopyResult moveBytes(const std::string& source, const TfileTarget& target, std::uint64_t size);
     TfileResult reportFailure(const TfileEntry& file, const TfileTarget& target, const TcopyResult& result);
+    TfileResult reportUnreached(const TfileEntry& file, const TfileTarget& target, const TentryStep& step);
+    TfileResult reportGivenUp(const TfileEntry& file, const TfileTarget& target);
     TfileResult askSkipOrStop(const QString& text, const QString& caption);
+    QString failureText(const TfileEntry& file, const TfileTarget& target, const QString& reason) const;
     QString operationCaption() const;
 
     QWidget* owner;
     Tkind kind = eFT_COPY;  // of the file in progress
     bool autoOverwrite;
-    Tprogress* progress;
+    Tprogress& progress;
+    TdirectoryReach& reach;
     std::int64_t totalFiles;
     std::uint64_t totalBytes;
     std::int64_t filesDone = 0;
     std::uint64_t bytesDone = 0;
     bool targetsChanged = false;
-    // Set by checkOverwrite: the target exists and is to be replaced; its permission bits
-    // before its read-only bit was cleared, put back when the copy fails.
-    bool replacing = false;
-    bool readOnlyCleared = false;
-    unsigned previousMode = 0;
+    bool givenUp = false;
 };
-
-// Makes sure a directory exists (the program's form and the host's), making each missing
-// level; a level made is made known to the image. False when a level is a file or cannot
-// be made.
-bool makePath(const std::string& path, const std::string& hostPath);
 
 }  // namespace corvane

@@ -1,6 +1,8 @@
 #include "fileops/volumelabel.h"
 
+#include "fileops/diskreach.h"
 #include "model/disk.h"
+#include "platform/drives.h"
 #include "ui/commands.h"
 #include "ui/nametext.h"
 
@@ -84,10 +86,17 @@ void setVolumeLabel(TcommandSite& site)
     TvolumeLabelDialog dialog(site.dialogOwner(), label);
     if (execDialog(dialog) != QDialog::Accepted)
         return;
-    if (!disk->setVolumeLabel(label)) {
-        messageBox(site.dialogOwner(), QStringLiteral("Unable to change volume label."),
-                   QStringLiteral("Change Volume Label"), eMI_STOP);
-        return;
+    if (label != disk->volumeLabel) {
+        // The label is kept where the drive map keeps it; a call the user gave up fails.
+        const bool set = diskStep(disk->rootPath(), [map = driveMap(), index = disk->driveIndex, label] {
+                             return map.setVolumeLabel(index, label);
+                         }).value_or(false);
+        if (!set) {
+            messageBox(site.dialogOwner(), QStringLiteral("Unable to change volume label."),
+                       QStringLiteral("Change Volume Label"), eMI_STOP);
+            return;
+        }
+        disk->volumeLabel = label;
     }
     site.updateStatistics();
 }

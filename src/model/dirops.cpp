@@ -1,5 +1,7 @@
 #include "model/dirops.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <vector>
 
@@ -53,39 +55,67 @@ bool holdsProtectedFile(TfileList& files)
 
 }  // namespace
 
-int openChainAt(const TdirEntry& directory, DirectoryChain& chain)
+TchainRoute routeTo(const TdirEntry& directory)
 {
-    std::vector<const TdirEntry*> below;  // from the directory up, the root left out
+    TchainRoute route;
     const TdirEntry* root = &directory;
     for (; root->pParent != nullptr; root = root->pParent)
-        below.push_back(root);
-    if (root->pDisk == nullptr)
+        route.names.push_back(root->diskName);
+    std::reverse(route.names.begin(), route.names.end());
+    if (root->pDisk != nullptr)
+        route.rootHost = root->pDisk->hostDirectory;
+    return route;
+}
+
+int openChain(const TchainRoute& route, DirectoryChain& chain)
+{
+    if (route.rootHost.empty())
         return EINVAL;
-    if (const int error = chain.openRoot(root->pDisk->hostDirectory); error != 0)
+    if (const int error = chain.openRoot(route.rootHost); error != 0)
         return error;
-    for (auto dir = below.rbegin(); dir != below.rend(); ++dir) {
-        if (const int error = chain.enter((*dir)->diskName); error != 0)
+    for (const std::string& name : route.names) {
+        if (const int error = chain.enter(name); error != 0)
             return error;
     }
     return 0;
 }
 
-int makeDirectoryIn(const TdirEntry& parent, const std::string& name)
+int openChainAt(const TdirEntry& directory, DirectoryChain& chain)
+{
+    return openChain(routeTo(directory), chain);
+}
+
+bool isImageMismatch(int error)
+{
+    return error == ENOENT || error == ENOTDIR || error == ELOOP || error == EXDEV || error == ESTALE;
+}
+
+int makeDirectoryAlong(const TchainRoute& parent, const std::string& name)
 {
     DirectoryChain chain;
-    if (const int error = openChainAt(parent, chain); error != 0)
+    if (const int error = openChain(parent, chain); error != 0)
         return error;
     return chain.makeDirectory(name);
+}
+
+int makeDirectoryIn(const TdirEntry& parent, const std::string& name)
+{
+    return makeDirectoryAlong(routeTo(parent), name);
+}
+
+int removeDirectoryAlong(const TchainRoute& parent, const std::string& name)
+{
+    DirectoryChain chain;
+    if (const int error = openChain(parent, chain); error != 0)
+        return error;
+    return chain.removeDirectory(name);
 }
 
 int removeEmptyDirectory(const TdirEntry& directory)
 {
     if (directory.pParent == nullptr)
         return EBUSY;
-    DirectoryChain chain;
-    if (const int error = openChainAt(*directory.pParent, chain); error != 0)
-        return error;
-    return chain.removeDirectory(directory.diskName);
+    return removeDirectoryAlong(routeTo(*directory.pParent), directory.diskName);
 }
 
 TbranchCheck checkBranch(const TdirEntry& directory)
@@ -113,30 +143,115 @@ TbranchCheck checkBranch(const TdirEntry& directory)
     return eBC_DELETABLE;
 }
 
-TbranchDeletion::Toutcome TbranchDeletion::failDirectory(const TdirEntry& dir, int error)
+// The deletion's work on the disk, entry by entry, in the order it is made. It holds the
+// on-disk names only, so a part of it can run where the image is not to be read.
+struct TbranchDeletion::Tplan {
+    enum Tkind : std::uint8_t {
+        eOPEN,              // the chain, at the branch's own directory
+        eENTER,             // a sub-directory of the current one
+        eREMOVE_FILE,       // a file (or link, or special file) of the current directory
+        eREMOVE_DIRECTORY,  // an empty sub-directory of the current directory
+        eLEAVE,             // back to the directory above
+    };
+    struct Tentry {
+        std::size_t offset = 0;  // of the name in `names`
+        std::size_t length = 0;
+        Tkind kind = eOPEN;
+    };
+
+    void add(Tkind kind, const std::string& name = {})
+    {
+        entries.push_back({names.size(), name.size(), kind});
+        names += name;
+    }
+
+    TchainRoute route;
+    std::string names;
+    std::vector<Tentry> entries;
+};
+
+namespace {
+
+// The chain of a deletion, shared by its parts and living as long as the last of them.
+struct TdeletionChain {
+    DirectoryChain chain;
+    std::atomic<bool> givenUp{false};
+};
+
+}  // namespace
+
+void TbranchDeletion::planBranch(const TdirEntry& directory)
 {
-    badDirectory = &dir;
+    plan = std::make_shared<Tplan>();
+    blames.clear();
+    plan->route = routeTo(directory);
+    auto add = [&](Tplan::Tkind kind, const std::string& name, Tblame blame) {
+        plan->add(kind, name);
+        blames.push_back(blame);
+    };
+    add(Tplan::eOPEN, {}, {&directory, &directory, nullptr});
+
+    struct Tframe {
+        const TdirEntry* dir;
+        int nextSub;
+    };
+    // The directories entered, from the branch's own down to the current one.
+    std::vector<Tframe> frames{{&directory, 0}};
+    while (!frames.empty()) {
+        Tframe& frame = frames.back();
+        const TdirEntry& dir = *frame.dir;
+        if (frame.nextSub < dir.pDirsSorted->count()) {
+            const TdirEntry& sub = *(*dir.pDirsSorted)[frame.nextSub];
+            if (listsEntries(sub)) {
+                add(Tplan::eENTER, sub.diskName, {&sub, &sub, nullptr});
+                frames.push_back({&sub, 0});
+                continue;
+            }
+            // Listed as empty: removed from where it is, never entered.
+            add(Tplan::eREMOVE_DIRECTORY, sub.diskName, {&dir, &dir, nullptr});
+            ++frame.nextSub;
+            continue;
+        }
+        for (TfileListIter it(*dir.pFiles); it; ++it)
+            add(Tplan::eREMOVE_FILE, it.current()->diskName(), {&dir, nullptr, it.current()});
+        frames.pop_back();
+        if (frames.empty())
+            break;
+        Tframe& parent = frames.back();
+        add(Tplan::eLEAVE, {}, {parent.dir, parent.dir, nullptr});
+        add(Tplan::eREMOVE_DIRECTORY, dir.diskName, {parent.dir, parent.dir, nullptr});
+        ++parent.nextSub;
+    }
+}
+
+void TbranchDeletion::count(std::size_t first, std::size_t end)
+{
+    for (std::size_t at = first; at < end; ++at) {
+        switch (plan->entries[at].kind) {
+        case Tplan::eREMOVE_FILE: ++counts.files; break;
+        case Tplan::eREMOVE_DIRECTORY: ++counts.dirs; break;
+        default: break;
+        }
+    }
+}
+
+TbranchDeletion::Toutcome TbranchDeletion::fail(std::size_t at, int error)
+{
     errorNumber = error;
+    if (blames[at].file != nullptr) {
+        badFile = blames[at].file;
+        return eBD_FILE_FAILED;
+    }
+    badDirectory = blames[at].directory;
     return eBD_DIRECTORY_FAILED;
 }
 
-TbranchDeletion::Toutcome TbranchDeletion::removeFiles(const DirectoryChain& chain,
-                                                       const TdirEntry& dir)
+TbranchDeletion::Toutcome TbranchDeletion::run(const TdirEntry& directory)
 {
-    for (TfileListIter it(*dir.pFiles); it; ++it) {
-        if (const int error = chain.removeFile(it.current()->diskName()); error != 0) {
-            badFile = it.current();
-            errorNumber = error;
-            return eBD_FILE_FAILED;
-        }
-        ++counts.files;
-        if (!proceed())
-            return eBD_STOPPED;
-    }
-    return eBD_DONE;
+    return run(directory, [](std::function<Tpart()> work) { return std::optional<Tpart>(work()); });
 }
 
-TbranchDeletion::Toutcome TbranchDeletion::run(const TdirEntry& directory)
+TbranchDeletion::Toutcome TbranchDeletion::run(const TdirEntry& directory, const Tcall& call)
 {
     counts = {};
     counts.directory = &directory;
@@ -147,49 +262,44 @@ TbranchDeletion::Toutcome TbranchDeletion::run(const TdirEntry& directory)
         return eBD_NOT_LOGGED;
     if (!proceed())
         return eBD_STOPPED;
-    DirectoryChain chain;
-    if (const int error = openChainAt(directory, chain); error != 0)
-        return failDirectory(directory, error);
+    planBranch(directory);
 
-    // The directories entered, from the branch's own down to the current one.
-    std::vector<Tframe> frames{{&directory, 0}};
-    while (!frames.empty()) {
-        Tframe& frame = frames.back();
-        const TdirEntry& dir = *frame.dir;
-        if (frame.nextSub < dir.pDirsSorted->count()) {
-            const TdirEntry& sub = *(*dir.pDirsSorted)[frame.nextSub];
-            if (listsEntries(sub)) {
-                counts.directory = &sub;
-                if (!proceed())
-                    return eBD_STOPPED;
-                if (const int error = chain.enter(sub.diskName); error != 0)
-                    return failDirectory(sub, error);
-                frames.push_back({&sub, 0});
-                continue;
+    const auto working = std::make_shared<TdeletionChain>();
+    const std::size_t total = plan->entries.size();
+    for (std::size_t next = 0; next < total;) {
+        const std::size_t end = std::min(next + entriesPerPart, total);
+        const std::optional<Tpart> part = call([plan = plan, working, next, end] {
+            Tpart made;
+            for (std::size_t at = next; at < end && !working->givenUp.load(); ++at) {
+                const Tplan::Tentry& entry = plan->entries[at];
+                const std::string name = plan->names.substr(entry.offset, entry.length);
+                DirectoryChain& chain = working->chain;
+                switch (entry.kind) {
+                case Tplan::eOPEN: made.error = openChain(plan->route, chain); break;
+                case Tplan::eENTER: made.error = chain.enter(name); break;
+                case Tplan::eREMOVE_FILE: made.error = chain.removeFile(name); break;
+                case Tplan::eREMOVE_DIRECTORY: made.error = chain.removeDirectory(name); break;
+                case Tplan::eLEAVE: made.error = chain.leave(); break;
+                }
+                if (made.error != 0)
+                    break;
+                ++made.done;
+                // A directory gone ends the part: the caller hears of it at once.
+                if (entry.kind == Tplan::eREMOVE_DIRECTORY)
+                    break;
             }
-            // Listed as empty: removed from where it is, never entered.
-            if (const int error = chain.removeDirectory(sub.diskName); error != 0)
-                return failDirectory(dir, error);
-            ++counts.dirs;
-            ++frame.nextSub;
-            if (!proceed())
-                return eBD_STOPPED;
-            continue;
+            return made;
+        });
+        if (!part) {
+            // The part may still be running: it ends at its next entry.
+            working->givenUp.store(true);
+            return eBD_GIVEN_UP;
         }
-
-        if (const Toutcome outcome = removeFiles(chain, dir); outcome != eBD_DONE)
-            return outcome;
-        frames.pop_back();
-        if (frames.empty())
-            break;
-        Tframe& parent = frames.back();
-        counts.directory = parent.dir;
-        if (const int error = chain.leave(); error != 0)
-            return failDirectory(*parent.dir, error);
-        if (const int error = chain.removeDirectory(dir.diskName); error != 0)
-            return failDirectory(*parent.dir, error);
-        ++counts.dirs;
-        ++parent.nextSub;
+        count(next, next + part->done);
+        next += part->done;
+        if (part->error != 0)
+            return fail(next, part->error);
+        counts.directory = blames[std::min(next, total - 1)].where;
         if (!proceed())
             return eBD_STOPPED;
     }

@@ -10,8 +10,12 @@ std::optional<std::string> findDiskName(const std::string& directoryHostPath,
 {
     if (typed.empty())
         return std::nullopt;
-    const DirectoryHandle directory = DirectoryHandle::openRoot(directoryHostPath);
-    if (!directory.isOpen())
+    return findDiskName(DirectoryHandle::openRoot(directoryHostPath), typed);
+}
+
+std::optional<std::string> findDiskName(const DirectoryHandle& directory, std::string_view typed)
+{
+    if (typed.empty() || !directory.isOpen())
         return std::nullopt;
     FileStatus status;
     if (directory.status(std::string(typed), status))

@@ -14,10 +14,14 @@
 
 namespace corvane {
 
+class DirectoryHandle;
+
 // The on-disk name in the host directory that `typed` means, or nothing when none (or
 // more than one) matches.
 std::optional<std::string> findDiskName(const std::string& directoryHostPath,
                                         std::string_view typed);
+// The same in an open directory.
+std::optional<std::string> findDiskName(const DirectoryHandle& directory, std::string_view typed);
 
 // How much of a path of names below a host directory exists on the disk.
 struct TresolvedNames {

@@ -1,5 +1,7 @@
 #include "platform/dirchain.h"
 
+#include "platform/hostpath.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,18 @@ namespace corvane {
 namespace {
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+constexpr int kPassingFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+// Opens a directory for reading, or, when it may only be passed through (search
+// permission without read permission, as in a drop box), for passing: entries are made,
+// opened and removed in it all the same.
+int openDirectory(int parent, const char* path, int extraFlags)
+{
+    const int fd = openat(parent, path, kDirectoryFlags | extraFlags);
+    if (fd >= 0 || errno != EACCES)
+        return fd;
+    return openat(parent, path, kPassingFlags | extraFlags);
+}
 
 struct Where {
     std::uint64_t device = 0;
@@ -52,7 +66,9 @@ void DirectoryChain::closeAll()
 int DirectoryChain::openRoot(const std::string& hostDirectory)
 {
     closeAll();
-    const int fd = open(hostDirectory.c_str(), kDirectoryFlags);
+    int fd = openHostPath(hostDirectory, kDirectoryFlags);
+    if (fd < 0 && errno == EACCES)
+        fd = openHostPath(hostDirectory, kPassingFlags);
     if (fd < 0)
         return errno;
     Where where;
@@ -72,7 +88,7 @@ int DirectoryChain::enter(const std::string& name)
         return EBADF;
     if (!isPlainName(name))
         return EINVAL;
-    const int fd = openat(currentFd(), name.c_str(), kDirectoryFlags | O_NOFOLLOW);
+    const int fd = openDirectory(currentFd(), name.c_str(), O_NOFOLLOW);
     if (fd < 0)
         return errno;
     Where where;
@@ -104,7 +120,7 @@ int DirectoryChain::leave()
     Level& above = levels[levels.size() - 2];
     if (above.fd < 0) {
         // Closed on the way down: ".." of the current directory must be that directory.
-        const int fd = openat(currentFd(), "..", kDirectoryFlags | O_NOFOLLOW);
+        const int fd = openDirectory(currentFd(), "..", O_NOFOLLOW);
         if (fd < 0)
             return errno;
         Where where;

@@ -15,6 +15,10 @@
 // above the current one are closed and, when the chain leaves back up to them, opened
 // again through ".." and checked to be the very directory that was entered from.
 //
+// A directory that may be searched but not read (a drop box) is opened for passing
+// through: entries are made, removed and opened in it, and the chain enters below it, but
+// its own entries cannot be flushed to the disk through it.
+//
 // Names are single on-disk names: a name holding "/", and "." or "..", is refused with
 // EINVAL. Every call returns 0 or the error number of the failure.
 
@@ -35,8 +39,10 @@ public:
     DirectoryChain(const DirectoryChain&) = delete;
     DirectoryChain& operator=(const DirectoryChain&) = delete;
 
-    // Starts afresh at a drive's root, its host directory (which may be reached through
-    // links). The root's mount is the only one the chain enters.
+    // Starts afresh at a drive's root, its host directory: a host path of any length,
+    // which may lead through links. The root's mount is the only one the chain enters.
+    // A directory that is not in the image, such as a destination typed by the user, is
+    // opened as a root of its own.
     int openRoot(const std::string& hostDirectory);
 
     // Enters the sub-directory of that on-disk name of the current directory. ELOOP or

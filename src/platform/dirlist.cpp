@@ -50,6 +50,7 @@ FileStatus statusFrom(const struct stat& st, std::string_view name, bool storedP
     const FileKind kind = kindOf(st.st_mode);
     FileStatus status;
     status.isDirectory = kind == FileKind::directory;
+    status.isSymbolicLink = kind == FileKind::symbolicLink;
     status.size = status.isDirectory ? 0 : static_cast<std::uint64_t>(st.st_size);
     status.writeTime = fileTimeFromTimespec(st.st_mtim);
     status.attributes =
@@ -131,6 +132,24 @@ DirectoryHandle DirectoryHandle::openRoot(const std::string& hostDirectory)
         return handle;
     bool readable = false;
     const int fd = openDirectoryAt(at.directory(), at.name(), 0, readable);
+    if (fd < 0)
+        return handle;
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return handle;
+    }
+    handle.fd_ = fd;
+    handle.readable_ = readable;
+    handle.device_ = static_cast<std::uint64_t>(st.st_dev);
+    return handle;
+}
+
+DirectoryHandle DirectoryHandle::reopen(int directory)
+{
+    DirectoryHandle handle;
+    bool readable = false;
+    const int fd = openDirectoryAt(directory, ".", 0, readable);
     if (fd < 0)
         return handle;
     struct stat st {};
@@ -283,8 +302,8 @@ constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 // that take no such descriptor reach that very entry through its name in /proc.
 class EntryDescriptor {
 public:
-    explicit EntryDescriptor(const std::string& hostPath)
-        : fd(openHostPath(hostPath, O_PATH | O_NOFOLLOW)),
+    EntryDescriptor(int directory, const char* name)
+        : fd(openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC)),
           procPath("/proc/self/fd/" + std::to_string(fd))
     {
     }
@@ -326,12 +345,18 @@ private:
 
 bool setFileAttributes(const std::string& hostPath, std::uint32_t attributes)
 {
-    const EntryDescriptor entry(hostPath);
+    const HostPathAt at(hostPath);
+    return at.ok() && setFileAttributesAt(at.directory(), at.name(), attributes);
+}
+
+bool setFileAttributesAt(int directory, const std::string& entryName, std::uint32_t attributes)
+{
+    const EntryDescriptor entry(directory, entryName.c_str());
     struct stat st {};
     if (!entry.status(st))
         return false;
     const FileKind kind = kindOf(st.st_mode);
-    const std::string_view name = lastComponent(hostPath);
+    const std::string_view name = lastComponent(entryName);
     const std::uint32_t wanted = attributes & kSettableBits;
     const bool writable = (wanted & kAttributeReadOnly) == 0;
     // A link's own permissions cannot change: it always reads as writable.

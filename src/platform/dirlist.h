@@ -39,6 +39,7 @@ struct FileIdentity {
 // the link itself and never counts as a directory.
 struct FileStatus {
     bool isDirectory = false;
+    bool isSymbolicLink = false;
     std::uint64_t size = 0;
     FileTime writeTime = 0;
     std::uint32_t attributes = 0;
@@ -71,6 +72,10 @@ public:
     // place on the way), so a walk never strays from the tree it listed.
     static DirectoryHandle openListed(const std::string& hostPath, const FileIdentity& identity,
                                       std::uint64_t device);
+
+    // Opens, as a handle of its own, the directory that a descriptor held elsewhere refers
+    // to (a DirectoryChain's current directory), to list it or look at its entries.
+    static DirectoryHandle reopen(int directory);
 
     // Opens a sub-directory by its on-disk name. It is not open when the name is not a
     // directory, is a symbolic link, or lies on another file system than this directory.
@@ -143,5 +148,7 @@ std::uint32_t attributesFor(std::string_view name, FileKind kind, bool ownerWrit
 // bit on a special file) or the system refuses the change (permissions, or a file system
 // without extended attributes).
 bool setFileAttributes(const std::string& hostPath, std::uint32_t attributes);
+// The same for the entry `name` of the open directory `directory`.
+bool setFileAttributesAt(int directory, const std::string& name, std::uint32_t attributes);
 
 }  // namespace corvane

@@ -12,8 +12,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <utility>
@@ -90,31 +92,28 @@ bool cannotCopyInKernelHere(int error)
            error == EBADF;
 }
 
-// The directory that holds a target, and the target's name in it. Everything written for
-// the target is written relative to it, so that the temporary file and the target are
-// one directory and one file system.
-struct TtargetDirectory {
-    Tdescriptor fd;
-    std::string name;
-    bool flushable = false;  // opened for reading, so its entries can be flushed
-};
-
-int openTargetDirectory(const std::string& target, TtargetDirectory& out)
+// One name of a directory: never a path, never the directory itself or its parent.
+bool isPlainName(const std::string& name)
 {
-    const std::size_t slash = target.rfind('/');
-    if (slash == std::string::npos || slash + 1 == target.size())
-        return EINVAL;
-    out.name = target.substr(slash + 1);
-    const std::string parent = slash == 0 ? std::string("/") : target.substr(0, slash);
-    int fd = openHostPath(parent, O_RDONLY | O_DIRECTORY);
-    out.flushable = fd >= 0;
-    if (fd < 0 && errno == EACCES)
-        fd = openHostPath(parent, O_PATH | O_DIRECTORY);
-    if (fd < 0)
-        return errno;
-    out.fd.reset(fd);
-    return 0;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
+
+// 0 when the entry can be worked on as given, else the error number.
+int entryError(const TentryAt& entry)
+{
+    if (entry.directory < 0)
+        return EBADF;
+    return isPlainName(entry.name) ? 0 : EINVAL;
+}
+
+// Whether /proc is there to reach a file through its descriptor.
+bool procMounted()
+{
+    static const bool mounted = access("/proc/self/fd", X_OK) == 0;
+    return mounted;
+}
+
+std::string descriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 std::string temporaryName(int attempt)
 {
@@ -131,12 +130,12 @@ std::string temporaryName(int attempt)
 // over the target.
 class Ttemporary {
 public:
-    explicit Ttemporary(TtargetDirectory& directory) : directory(directory) {}
+    explicit Ttemporary(int directory) : directory(directory) {}
     ~Ttemporary()
     {
         file.reset();
         if (!name.empty())
-            unlinkat(directory.fd.get(), name.c_str(), 0);
+            unlinkat(directory, name.c_str(), 0);
     }
     Ttemporary(const Ttemporary&) = delete;
     Ttemporary& operator=(const Ttemporary&) = delete;
@@ -160,19 +159,18 @@ public:
     }
 
     // Renames the entry over the target; afterwards there is nothing left to remove.
-    TcopyResult renameOverTarget(TcopyTarget mode)
+    TcopyResult renameOverTarget(const std::string& target, TcopyTarget mode)
     {
-        const int dir = directory.fd.get();
         const unsigned flags = mode == TcopyTarget::create ? RENAME_NOREPLACE : 0;
         int result = stepCall(TcopyStep::rename, [&] {
-            return renameat2(dir, name.c_str(), dir, directory.name.c_str(), flags);
+            return renameat2(directory, name.c_str(), directory, target.c_str(), flags);
         });
         if (result != 0 && errno == EINVAL && flags != 0) {
             // A file system that cannot refuse to replace: look first.
             struct stat existing {};
-            if (fstatat(dir, directory.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+            if (fstatat(directory, target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
                 return failure(TcopyStep::rename, EEXIST);
-            result = renameat(dir, name.c_str(), dir, directory.name.c_str());
+            result = renameat(directory, name.c_str(), directory, target.c_str());
         }
         if (result != 0)
             return failure(TcopyStep::rename, errno);
@@ -185,7 +183,7 @@ public:
     Tdescriptor file;
 
 private:
-    TtargetDirectory& directory;
+    int directory;
     std::string name;
 };
 
@@ -195,10 +193,11 @@ std::vector<char>& copyBuffer()
     return buffer;
 }
 
-TcopyResult writeAll(int fd, const char* data, std::size_t size)
+TcopyResult writeAll(int fd, const char* data, std::size_t size, off_t offset)
 {
     while (size > 0) {
-        const ssize_t written = stepCall(TcopyStep::write, [&] { return ::write(fd, data, size); });
+        const ssize_t written =
+            stepCall(TcopyStep::write, [&] { return ::pwrite(fd, data, size, offset); });
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0)
@@ -207,69 +206,145 @@ TcopyResult writeAll(int fd, const char* data, std::size_t size)
             return failure(TcopyStep::write, ENOSPC);
         data += written;
         size -= static_cast<std::size_t>(written);
+        offset += written;
     }
     return success();
 }
 
-// Reads and writes from the descriptors' positions to the end of the source.
-TcopyResult copyByBuffer(int source, int target, TcopyControl* control)
+// Reads up to `length` bytes of the source at `offset` and writes them at the same offset
+// of the target: the bytes moved (0 where the source ends), or -1 with `result` set.
+ssize_t copyBlockByBuffer(int source, int target, off_t offset, std::size_t length, TcopyResult& result)
 {
     std::vector<char>& buffer = copyBuffer();
+    const std::size_t want = std::min(length, buffer.size());
+    ssize_t got = -1;
+    do {
+        got = stepCall(TcopyStep::read, [&] { return ::pread(source, buffer.data(), want, offset); });
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        result = failure(TcopyStep::read, errno);
+        return -1;
+    }
+    result = writeAll(target, buffer.data(), static_cast<std::size_t>(got), offset);
+    return result.ok() ? got : -1;
+}
+
+ssize_t copyBlockInKernel(int source, int target, off_t offset, std::size_t length)
+{
+    ssize_t moved = -1;
+    do {
+        loff_t in = offset;
+        loff_t out = offset;
+        moved = stepCall(TcopyStep::copyRange,
+                         [&] { return copy_file_range(source, &in, target, &out, length, 0); });
+    } while (moved < 0 && errno == EINTR);
+    return moved;
+}
+
+TcopyResult changedWhileCopied(TcopyStep step) { return {TcopyStatus::sourceChanged, step, 0}; }
+
+// The bytes of the source from `from` up to `to` at the same offsets of the target: in the
+// kernel while it can, else by reads and writes. A source that ends before `to` changed
+// while it was copied.
+TcopyResult copySpan(int source, int target, off_t from, off_t to, TcopyControl* control)
+{
+    bool inKernel = true;
+    while (from < to) {
+        if (stopRequested(control))
+            return {TcopyStatus::cancelled, TcopyStep::read, ECANCELED};
+        const auto left = static_cast<std::uint64_t>(to - from);
+        ssize_t moved = -1;
+        if (inKernel) {
+            moved = copyBlockInKernel(source, target, from, std::min<std::uint64_t>(left, kKernelBlock));
+            if (moved < 0 && !cannotCopyInKernelHere(errno))
+                return failure(TcopyStep::copyRange, errno);
+            // Not to be had here, or it found no more bytes: reads go on from here and
+            // find out where the source ends.
+            if (moved <= 0) {
+                inKernel = false;
+                continue;
+            }
+        } else {
+            TcopyResult result;
+            moved = copyBlockByBuffer(source, target, from, std::min<std::uint64_t>(left, kBufferBlock), result);
+            if (moved < 0)
+                return result;
+            if (moved == 0)
+                return changedWhileCopied(TcopyStep::read);
+        }
+        from += moved;
+        addBytes(control, static_cast<std::uint64_t>(moved));
+    }
+    return success();
+}
+
+// Everything the source holds from `from` on, by reads and writes: for a file whose size
+// says nothing of its contents (those of /proc report none).
+TcopyResult copyToTheEnd(int source, int target, off_t from, TcopyControl* control)
+{
     for (;;) {
         if (stopRequested(control))
             return {TcopyStatus::cancelled, TcopyStep::read, ECANCELED};
-        const ssize_t got =
-            stepCall(TcopyStep::read, [&] { return ::read(source, buffer.data(), buffer.size()); });
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return failure(TcopyStep::read, errno);
-        if (got == 0)
-            return success();
-        const TcopyResult written = writeAll(target, buffer.data(), static_cast<std::size_t>(got));
-        if (!written.ok())
-            return written;
-        addBytes(control, static_cast<std::uint64_t>(got));
+        TcopyResult result;
+        const ssize_t moved = copyBlockByBuffer(source, target, from, kBufferBlock, result);
+        if (moved <= 0)
+            return moved < 0 ? result : success();
+        from += moved;
+        addBytes(control, static_cast<std::uint64_t>(moved));
     }
 }
 
-// The bytes of the source into the (empty) target: cloned where the file system can,
-// else copied in the kernel, else read and written.
-TcopyResult copyContents(int source, int target, std::uint64_t size, TcopyControl* control)
+// Whether the file has fewer blocks than its size takes: it has holes, which a copy of
+// every byte would fill with blocks of zeros.
+bool hasHoles(const struct stat& status) { return status.st_blocks * 512 < status.st_size; }
+
+// The data of a sparse source, region by region as the file system reports them, at the
+// same offsets of the target, whose holes stay holes; then the target's size. A file
+// system that cannot tell its holes reports all of the file as data.
+TcopyResult copyDataRegions(int source, int target, off_t size, TcopyControl* control)
 {
-    if (size > 0) {
-        if (stepCall(TcopyStep::reflink, [&] { return ioctl(target, FICLONE, source); }) == 0) {
-            addBytes(control, size);
-            return success();
-        }
-        if (!cannotCloneHere(errno))
-            return failure(TcopyStep::reflink, errno);
+    off_t offset = 0;
+    while (offset < size) {
+        off_t data = lseek(source, offset, SEEK_DATA);
+        if (data < 0 && errno != ENXIO)
+            return failure(TcopyStep::read, errno);
+        // ENXIO: nothing but a hole up to the end, unless the file now ends before it.
+        if (data < 0 && lseek(source, 0, SEEK_END) < size)
+            return changedWhileCopied(TcopyStep::read);
+        data = data < 0 ? size : std::min(data, size);
+        addBytes(control, static_cast<std::uint64_t>(data - offset));
+        if (data == size)
+            break;
+        const off_t hole = lseek(source, data, SEEK_HOLE);
+        if (hole < 0)
+            return errno == ENXIO ? changedWhileCopied(TcopyStep::read) : failure(TcopyStep::read, errno);
+        const off_t end = std::min(hole, size);
+        const TcopyResult result = copySpan(source, target, data, end, control);
+        if (!result.ok())
+            return result;
+        offset = end;
     }
-    std::uint64_t copied = 0;
-    for (;;) {
-        if (stopRequested(control))
-            return {TcopyStatus::cancelled, TcopyStep::copyRange, ECANCELED};
-        const ssize_t moved = stepCall(TcopyStep::copyRange, [&] {
-            return copy_file_range(source, nullptr, target, nullptr, kKernelBlock, 0);
-        });
-        if (moved > 0) {
-            copied += static_cast<std::uint64_t>(moved);
-            addBytes(control, static_cast<std::uint64_t>(moved));
-            // The size the file had when it was opened: a copy of what was there then.
-            if (size > 0 && copied >= size)
-                return success();
-            continue;
-        }
-        if (moved == 0 && copied >= size)
-            return success();
-        if (moved < 0 && errno == EINTR)
-            continue;
-        if (moved < 0 && !cannotCopyInKernelHere(errno))
-            return failure(TcopyStep::copyRange, errno);
-        // Not to be had here, or it stopped short of the size: reads and writes go on
-        // from where it stopped and find the true end.
-        return copyByBuffer(source, target, control);
+    if (stepCall(TcopyStep::write, [&] { return ftruncate(target, size); }) != 0)
+        return failure(TcopyStep::write, errno);
+    return success();
+}
+
+// The bytes the source had when it was opened into the (empty) target: cloned where the
+// file system can (which keeps holes), else copied in the kernel, else read and written;
+// of a file with holes only its data.
+TcopyResult copyContents(int source, int target, const struct stat& status, TcopyControl* control)
+{
+    if (status.st_size == 0)
+        return copyToTheEnd(source, target, 0, control);
+    if (stepCall(TcopyStep::reflink, [&] { return ioctl(target, FICLONE, source); }) == 0) {
+        addBytes(control, static_cast<std::uint64_t>(status.st_size));
+        return success();
     }
+    if (!cannotCloneHere(errno))
+        return failure(TcopyStep::reflink, errno);
+    if (hasHoles(status))
+        return copyDataRegions(source, target, status.st_size, control);
+    return copySpan(source, target, 0, status.st_size, control);
 }
 
 // The program's stored attribute of the source, onto the target. A target file system
@@ -291,13 +366,11 @@ TcopyResult copyStoredAttribute(int source, int target)
     return success();
 }
 
-bool flushes(TcopyTarget mode, bool forMove) { return forMove || mode == TcopyTarget::replace; }
-
 // The bytes, permission bits, stored attribute and times of the source into the open
 // target, flushed to the disk when asked.
 TcopyResult fillTarget(int input, const struct stat& status, int output, bool flush, TcopyControl* control)
 {
-    TcopyResult result = copyContents(input, output, static_cast<std::uint64_t>(status.st_size), control);
+    TcopyResult result = copyContents(input, output, status, control);
     if (!result.ok())
         return result;
     if (stepCall(TcopyStep::setPermissions, [&] { return fchmod(output, status.st_mode & 0777); }) != 0)
@@ -313,17 +386,6 @@ TcopyResult fillTarget(int input, const struct stat& status, int output, bool fl
     return success();
 }
 
-// A new target is first an unnamed file of the target's directory (O_TMPFILE), given its
-// name by a link once it is complete: nothing is ever left behind, and the directory sees
-// one new entry instead of a temporary one, a rename and a removal, which makes copying
-// many small files several times cheaper. Where the file system has no unnamed files, or
-// /proc is not there to link one, a named temporary file stands in.
-bool canLinkUnnamedFiles()
-{
-    static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
-    return procMounted;
-}
-
 // Kernels that let a process link the unnamed files it made through their descriptor
 // spare the walk through /proc; learnt from the first link.
 std::atomic<bool> descriptorLinksRefused{false};
@@ -337,18 +399,182 @@ int linkUnnamed(int fd, int dir, const std::string& name)
             return -1;
         descriptorLinksRefused.store(true, std::memory_order_relaxed);
     }
-    char self[40];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    return linkat(AT_FDCWD, self, dir, name.c_str(), AT_SYMLINK_FOLLOW);
+    return linkat(AT_FDCWD, descriptorPath(fd).c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW);
 }
 
-// -1 when the file system makes no unnamed files: the caller takes a named one.
-int copyToUnnamed(int input, const struct stat& status, TtargetDirectory& directory, bool flush,
-                  TcopyControl* control, TcopyResult& result)
+// A source examined before anything reads it: what it is, through a descriptor that
+// leads to the entry itself (O_PATH, a link not followed), and only for a regular file a
+// descriptor to read it, opened from that very entry.
+struct TopenedSource {
+    Tdescriptor entry;
+    Tdescriptor contents;
+    struct stat status {};
+
+    bool isLink() const { return S_ISLNK(status.st_mode); }
+};
+
+TcopyResult openSource(const TentryAt& source, TopenedSource& out)
 {
-    const int dir = directory.fd.get();
+    out.entry.reset(stepCall(TcopyStep::openSource, [&] {
+        return openat(source.directory, source.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    }));
+    if (!out.entry.isOpen())
+        return failure(TcopyStep::openSource, errno);
+    if (fstat(out.entry.get(), &out.status) != 0)
+        return failure(TcopyStep::openSource, errno);
+    if (out.isLink())
+        return success();
+    if (!S_ISREG(out.status.st_mode))
+        return {TcopyStatus::notRegular, TcopyStep::openSource, EINVAL};
+    constexpr int kReadFlags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
+    if (procMounted()) {
+        out.contents.reset(open(descriptorPath(out.entry.get()).c_str(), kReadFlags));
+    } else {
+        // Without /proc the name is opened again, and must still be that file.
+        out.contents.reset(openat(source.directory, source.name.c_str(), kReadFlags | O_NOFOLLOW | O_NONBLOCK));
+        struct stat opened {};
+        if (out.contents.isOpen() && (fstat(out.contents.get(), &opened) != 0 ||
+                                      opened.st_dev != out.status.st_dev || opened.st_ino != out.status.st_ino)) {
+            out.contents.reset();
+            errno = ENOENT;
+        }
+    }
+    if (!out.contents.isOpen())
+        return failure(TcopyStep::openSource, errno);
+    out.entry.reset();
+    return success();
+}
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// A move across file systems removes its source only when it is still the file that was
+// copied: its name leads to the file that was opened, and that file has the size, the
+// last-write and the status-change time it had then (writing, truncating, setting its
+// times back, linking or renaming it all change the last). One look at the name tells it
+// all, since it reaches the file itself. A source that is gone has nothing left to
+// remove: the move is done.
+class TsourceWatch {
+public:
+    enum class Tstate { unchanged, gone, changed, unknown };
+
+    TsourceWatch(const TentryAt& source, const struct stat& copied) : source(source), copied(copied) {}
+
+    Tstate look()
+    {
+        struct stat now {};
+        if (fstatat(source.directory, source.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+            lookError = errno;
+            return lookError == ENOENT ? Tstate::gone : Tstate::unknown;
+        }
+        const bool same = now.st_dev == copied.st_dev && now.st_ino == copied.st_ino &&
+                          now.st_size == copied.st_size && sameTime(now.st_mtim, copied.st_mtim) &&
+                          sameTime(now.st_ctim, copied.st_ctim);
+        return same ? Tstate::unchanged : Tstate::changed;
+    }
+
+    // Once the copy is written, before it takes the target's place: a source that changed
+    // meanwhile leaves the target as it was. `written` is the copy's status.
+    TcopyResult beforePlacing(const struct stat& written)
+    {
+        copy = {static_cast<std::uint64_t>(written.st_dev), static_cast<std::uint64_t>(written.st_ino)};
+        const Tstate state = look();
+        if (state == Tstate::changed)
+            return changedWhileCopied(TcopyStep::rename);
+        goneBeforePlacing = state == Tstate::gone;
+        return success();
+    }
+
+    // Removes the source once the copy has its place, unless it changed.
+    TcopyResult removeSource(const TentryAt& target)
+    {
+        if (goneBeforePlacing)
+            return success();
+        switch (look()) {
+        case Tstate::gone:
+            return success();
+        case Tstate::unknown:
+            return {TcopyStatus::sourceKept, TcopyStep::unlink, lookError};
+        case Tstate::changed:
+            removeCopy(target);
+            return changedWhileCopied(TcopyStep::unlink);
+        case Tstate::unchanged:
+            break;
+        }
+        if (stepCall(TcopyStep::unlink, [&] { return unlinkat(source.directory, source.name.c_str(), 0); }) != 0 &&
+            errno != ENOENT)
+            return {TcopyStatus::sourceKept, TcopyStep::unlink, errno};
+        return success();
+    }
+
+private:
+    // The target's name goes only while it still leads to the copy.
+    void removeCopy(const TentryAt& target) const
+    {
+        struct stat now {};
+        if (fstatat(target.directory, target.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            FileIdentity{static_cast<std::uint64_t>(now.st_dev), static_cast<std::uint64_t>(now.st_ino)} == copy)
+            unlinkat(target.directory, target.name.c_str(), 0);
+    }
+
+    const TentryAt& source;
+    struct stat copied;
+    FileIdentity copy;
+    bool goneBeforePlacing = false;
+    int lookError = 0;
+};
+
+// The copy's bytes and the rest written, a moved source still the file copied.
+TcopyResult writeCopy(int input, const struct stat& status, int output, bool flush, TsourceWatch* watch,
+                      TcopyControl* control)
+{
+    const TcopyResult result = fillTarget(input, status, output, flush, control);
+    if (!result.ok() || watch == nullptr)
+        return result;
+    struct stat written {};
+    if (fstat(output, &written) != 0)
+        return failure(TcopyStep::write, errno);
+    return watch->beforePlacing(written);
+}
+
+// The complete unnamed file under the target's name, where none is there yet.
+TcopyResult linkAsTarget(Tdescriptor& output, const TentryAt& target)
+{
+    const int dir = target.directory;
+    if (stepCall(TcopyStep::rename, [&] { return linkUnnamed(output.get(), dir, target.name); }) != 0)
+        return failure(TcopyStep::rename, errno);
+    if (output.close() != 0) {
+        // The last writes failed after all: the name goes again.
+        const int error = errno;
+        unlinkat(dir, target.name.c_str(), 0);
+        return failure(TcopyStep::write, error);
+    }
+    return success();
+}
+
+// The complete unnamed file in the target's place: no link replaces a name, so it is
+// linked under a temporary name first and that is renamed over the target at once.
+TcopyResult linkOverTarget(Tdescriptor& output, const TentryAt& target)
+{
+    const int dir = target.directory;
+    Ttemporary temporary(dir);
+    if (temporary.create([&](const std::string& name) { return linkUnnamed(output.get(), dir, name); }) < 0)
+        return failure(TcopyStep::openTemporary, errno);
+    if (output.close() != 0)
+        return failure(TcopyStep::write, errno);
+    return temporary.renameOverTarget(target.name, TcopyTarget::replace);
+}
+
+// A copy is first an unnamed file of the target's directory (O_TMPFILE) and gets a name
+// only once it is complete (and flushed, when it replaces a file): a copy that fails, or
+// a process killed part-way, leaves nothing behind. A new target is linked under its
+// name, so the directory sees one new entry instead of a temporary one, a rename and a
+// removal, which makes copying many small files several times cheaper. -1 when the file
+// system makes no unnamed files: the caller takes a named one.
+int copyToUnnamed(int input, const struct stat& status, const TentryAt& target, TcopyTarget mode, bool flush,
+                  TsourceWatch* watch, TcopyControl* control, TcopyResult& result)
+{
     Tdescriptor output(stepCall(TcopyStep::openTemporary, [&] {
-        return openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+        return openat(target.directory, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
     }));
     if (!output.isOpen()) {
         if (errno == EOPNOTSUPP || errno == EISDIR)
@@ -356,155 +582,166 @@ int copyToUnnamed(int input, const struct stat& status, TtargetDirectory& direct
         result = failure(TcopyStep::openTemporary, errno);
         return 0;
     }
-    result = fillTarget(input, status, output.get(), flush, control);
+    result = writeCopy(input, status, output.get(), flush, watch, control);
     if (!result.ok())
         return 0;  // closing the file frees it
-    if (stepCall(TcopyStep::rename, [&] { return linkUnnamed(output.get(), dir, directory.name); }) != 0) {
-        result = failure(TcopyStep::rename, errno);
-        return 0;
-    }
-    if (output.close() != 0) {
-        // The last writes failed after all: the name goes again.
-        result = failure(TcopyStep::write, errno);
-        unlinkat(dir, directory.name.c_str(), 0);
-    }
+    result = mode == TcopyTarget::create ? linkAsTarget(output, target) : linkOverTarget(output, target);
     return 0;
 }
 
-TcopyResult copyRegular(const std::string& source, TtargetDirectory& directory, TcopyTarget mode,
-                        bool forMove, TcopyControl* control)
+TcopyResult copyRegular(const TopenedSource& source, const TentryAt& target, TcopyTarget mode,
+                        TsourceWatch* watch, TcopyControl* control)
 {
-    Tdescriptor input(stepCall(TcopyStep::openSource, [&] {
-        return openHostPath(source, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    }));
-    if (!input.isOpen())
-        return failure(TcopyStep::openSource, errno);
-    struct stat status {};
-    if (fstat(input.get(), &status) != 0)
-        return failure(TcopyStep::openSource, errno);
-    if (!S_ISREG(status.st_mode))
-        return {TcopyStatus::notRegular, TcopyStep::openSource, EINVAL};
-    const bool flush = flushes(mode, forMove);
-
-    if (mode == TcopyTarget::create && canLinkUnnamedFiles()) {
+    const int input = source.contents.get();
+    const bool flush = watch != nullptr || mode == TcopyTarget::replace;
+    if (procMounted()) {
         TcopyResult result;
-        if (copyToUnnamed(input.get(), status, directory, flush, control, result) == 0)
+        if (copyToUnnamed(input, source.status, target, mode, flush, watch, control, result) == 0)
             return result;
     }
 
-    Ttemporary temporary(directory);
-    const int dir = directory.fd.get();
+    const int dir = target.directory;
+    Ttemporary temporary(dir);
     temporary.file.reset(temporary.create([&](const std::string& name) {
         return openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     }));
     if (!temporary.file.isOpen())
         return failure(TcopyStep::openTemporary, errno);
-    const TcopyResult result = fillTarget(input.get(), status, temporary.file.get(), flush, control);
+    const TcopyResult result = writeCopy(input, source.status, temporary.file.get(), flush, watch, control);
     if (!result.ok())
         return result;
     if (temporary.file.close() != 0)
         return failure(TcopyStep::write, errno);
-    return temporary.renameOverTarget(mode);
+    return temporary.renameOverTarget(target.name, mode);
 }
 
-TcopyResult copyLink(const std::string& source, const struct stat& known, TtargetDirectory& directory,
-                     TcopyTarget mode)
+TcopyResult copyLink(const TopenedSource& source, const TentryAt& target, TcopyTarget mode, TsourceWatch* watch)
 {
+    const struct stat& known = source.status;
     std::string text(static_cast<std::size_t>(known.st_size > 0 ? known.st_size : 64) + 1, '\0');
     for (;;) {
-        const HostPathAt at(source);
-        const ssize_t length = readlinkat(at.directory(), at.name(), text.data(), text.size());
+        const ssize_t length = readlinkat(source.entry.get(), "", text.data(), text.size());
         if (length < 0)
-            return failure(TcopyStep::openSource, at.ok() ? errno : at.error());
+            return failure(TcopyStep::openSource, errno);
         if (static_cast<std::size_t>(length) < text.size()) {
             text.resize(static_cast<std::size_t>(length));
             break;
         }
         text.resize(text.size() * 2);
     }
-    Ttemporary temporary(directory);
-    const int dir = directory.fd.get();
+    const int dir = target.directory;
+    Ttemporary temporary(dir);
     if (temporary.create([&](const std::string& name) { return symlinkat(text.c_str(), dir, name.c_str()); }) < 0)
         return failure(TcopyStep::openTemporary, errno);
+    const char* made = temporary.entryName().c_str();
     const timespec times[2] = {known.st_atim, known.st_mtim};
-    if (stepCall(TcopyStep::setTimes, [&] {
-            return utimensat(dir, temporary.entryName().c_str(), times, AT_SYMLINK_NOFOLLOW);
-        }) != 0)
+    if (stepCall(TcopyStep::setTimes, [&] { return utimensat(dir, made, times, AT_SYMLINK_NOFOLLOW); }) != 0)
         return failure(TcopyStep::setTimes, errno);
-    return temporary.renameOverTarget(mode);
+    if (watch != nullptr) {
+        struct stat written {};
+        if (fstatat(dir, made, &written, AT_SYMLINK_NOFOLLOW) != 0)
+            return failure(TcopyStep::openTemporary, errno);
+        const TcopyResult unchanged = watch->beforePlacing(written);
+        if (!unchanged.ok())
+            return unchanged;
+    }
+    return temporary.renameOverTarget(target.name, mode);
+}
+
+TcopyResult copyOpened(const TopenedSource& source, const TentryAt& target, TcopyTarget mode, TsourceWatch* watch,
+                       TcopyControl* control)
+{
+    return source.isLink() ? copyLink(source, target, mode, watch)
+                           : copyRegular(source, target, mode, watch, control);
+}
+
+TcopyResult copyEntry(const TentryAt& source, const TentryAt& target, TcopyTarget mode, TcopyControl* control)
+{
+    TopenedSource opened;
+    const TcopyResult result = openSource(source, opened);
+    return result.ok() ? copyOpened(opened, target, mode, nullptr, control) : result;
 }
 
 // A move on one file system: one rename. -1 with errno EXDEV when the two lie on two.
-int renameInPlace(const std::string& source, const std::string& target, TcopyTarget mode)
+int renameEntry(const TentryAt& source, const TentryAt& target, TcopyTarget mode)
 {
     const unsigned flags = mode == TcopyTarget::create ? RENAME_NOREPLACE : 0;
-    const int result = stepCall(TcopyStep::rename, [&] { return renameHostPath(source, target, flags); });
+    const int result = stepCall(TcopyStep::rename, [&] {
+        return renameat2(source.directory, source.name.c_str(), target.directory, target.name.c_str(), flags);
+    });
     if (result == 0 || errno != EINVAL || flags == 0)
         return result;
     // A file system that cannot refuse to replace: look first.
     struct stat existing {};
-    if (statHostPath(target, existing) == 0) {
+    if (fstatat(target.directory, target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return -1;
     }
-    return renameHostPath(source, target, 0);
+    return renameat(source.directory, source.name.c_str(), target.directory, target.name.c_str());
 }
 
-TcopyResult copyEntry(const std::string& source, const std::string& target, TcopyTarget mode,
-                      bool forMove, TcopyControl* control)
+// The copy, flushed with its directory entry, then the removal of the source.
+TcopyResult moveAcross(const TentryAt& source, const TentryAt& target, TcopyTarget mode, TcopyControl* control)
 {
-    struct stat known {};
-    if (statHostPath(source, known) != 0)
-        return failure(TcopyStep::openSource, errno);
-    if (!S_ISREG(known.st_mode) && !S_ISLNK(known.st_mode))
-        return {TcopyStatus::notRegular, TcopyStep::openSource, EINVAL};
-    TtargetDirectory directory;
-    if (const int error = openTargetDirectory(target, directory))
-        return failure(TcopyStep::openTemporary, error);
-    TcopyResult result = S_ISLNK(known.st_mode) ? copyLink(source, known, directory, mode)
-                                                : copyRegular(source, directory, mode, forMove, control);
-    if (result.ok() && forMove && directory.flushable &&
-        stepCall(TcopyStep::flush, [&] { return fsync(directory.fd.get()); }) != 0)
+    TopenedSource opened;
+    TcopyResult result = openSource(source, opened);
+    if (!result.ok())
+        return result;
+    TsourceWatch watch(source, opened.status);
+    result = copyOpened(opened, target, mode, &watch, control);
+    if (!result.ok())
+        return result;
+    // A directory opened only for passing through cannot be flushed.
+    if (stepCall(TcopyStep::flush, [&] { return fsync(target.directory); }) != 0 && errno != EBADF &&
+        errno != EINVAL)
         return {TcopyStatus::sourceKept, TcopyStep::flush, errno};
-    return result;
+    return watch.removeSource(target);
 }
 
-}  // namespace
-
-TcopyResult copyHostFile(const std::string& source, const std::string& target, TcopyTarget mode,
-                         TcopyControl* control)
-{
-    return copyEntry(source, target, mode, false, control);
-}
-
-TcopyResult moveHostFile(const std::string& source, const std::string& target, TcopyTarget mode,
-                         TcopyControl* control)
+TcopyResult moveEntry(const TentryAt& source, const TentryAt& target, TcopyTarget mode, TcopyControl* control)
 {
     struct stat known {};
-    if (statHostPath(source, known) != 0)
+    if (fstatat(source.directory, source.name.c_str(), &known, AT_SYMLINK_NOFOLLOW) != 0)
         return failure(TcopyStep::openSource, errno);
     if (!S_ISREG(known.st_mode) && !S_ISLNK(known.st_mode))
         return {TcopyStatus::notRegular, TcopyStep::openSource, EINVAL};
-    if (renameInPlace(source, target, mode) == 0) {
+    if (renameEntry(source, target, mode) == 0) {
         addBytes(control, static_cast<std::uint64_t>(known.st_size));
         return success();
     }
     if (errno != EXDEV)
         return failure(TcopyStep::rename, errno);
-
-    TcopyResult copied = copyEntry(source, target, mode, true, control);
-    if (!copied.ok())
-        return copied;
-    if (stepCall(TcopyStep::unlink, [&] { return unlinkHostPath(source); }) != 0)
-        return {TcopyStatus::sourceKept, TcopyStep::unlink, errno};
-    return copied;
+    return moveAcross(source, target, mode, control);
 }
 
-ThostFileFacts hostFileFacts(const std::string& hostPath)
+FileKind kindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return FileKind::regular;
+    if (S_ISDIR(mode))
+        return FileKind::directory;
+    if (S_ISLNK(mode))
+        return FileKind::symbolicLink;
+    return FileKind::special;
+}
+
+// The program's bits kept in the extended attribute of a regular file or a directory.
+bool storedAttributes(int directory, const char* name, std::uint32_t& out)
+{
+    char text[24];
+    const long length = getXattrAt(directory, name, kAttributesXattrName, text, sizeof text);
+    if (length <= 0)
+        return false;
+    const auto [end, error] = std::from_chars(text, text + length, out);
+    return error == std::errc() && end == text + length;
+}
+
+// `name` may be a whole path where `directory` is the working directory's marker.
+ThostFileFacts factsOf(int directory, const char* name)
 {
     ThostFileFacts facts;
     struct stat status {};
-    if (statHostPath(hostPath, status) != 0) {
+    if (fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
         facts.error = errno != 0 ? errno : ENOENT;
         return facts;
     }
@@ -513,21 +750,149 @@ ThostFileFacts hostFileFacts(const std::string& hostPath)
     facts.size = static_cast<std::uint64_t>(status.st_size);
     facts.device = static_cast<std::uint64_t>(status.st_dev);
     facts.inode = static_cast<std::uint64_t>(status.st_ino);
+    facts.mode = status.st_mode & 07777;
+    facts.writeTime = fileTimeFromTimespec(status.st_mtim);
+    const FileKind kind = kindOf(status.st_mode);
+    std::uint32_t stored = 0;
+    const bool present = (kind == FileKind::regular || kind == FileKind::directory) &&
+                         storedAttributes(directory, name, stored);
+    const char* slash = std::strrchr(name, '/');
+    facts.attributes =
+        attributesFor(slash != nullptr ? slash + 1 : name, kind, (status.st_mode & S_IWUSR) != 0, present, stored);
     return facts;
 }
 
-bool isSameHostFile(const std::string& first, const std::string& second)
+int changeMode(int directory, const char* name, unsigned mode)
 {
-    return hostFileFacts(first).isSameFileAs(hostFileFacts(second));
+    return fchmodat(directory, name, mode, AT_SYMLINK_NOFOLLOW);
+}
+
+// The directory that holds a host path's last name, opened for the At forms, and that
+// name. It is opened for reading where it may be, so that its entries can be flushed.
+class ThostEntry {
+public:
+    explicit ThostEntry(const std::string& hostPath)
+    {
+        const std::size_t slash = hostPath.rfind('/');
+        if (slash == std::string::npos || slash + 1 == hostPath.size()) {
+            errorNumber = EINVAL;
+            return;
+        }
+        at.name = hostPath.substr(slash + 1);
+        const std::string parent = slash == 0 ? std::string("/") : hostPath.substr(0, slash);
+        int fd = openHostPath(parent, O_RDONLY | O_DIRECTORY);
+        if (fd < 0 && errno == EACCES)
+            fd = openHostPath(parent, O_PATH | O_DIRECTORY);
+        if (fd < 0) {
+            errorNumber = errno;
+            return;
+        }
+        directory.reset(fd);
+        at.directory = fd;
+    }
+
+    int error() const { return errorNumber; }
+    const TentryAt& entry() const { return at; }
+
+private:
+    Tdescriptor directory;
+    TentryAt at;
+    int errorNumber = 0;
+};
+
+// A host path as a source: the path itself where it fits one call, so that no directory
+// needs opening.
+TentryAt sourceAt(const HostPathAt& at) { return {at.directory(), at.name()}; }
+
+}  // namespace
+
+TcopyResult copyFileAt(const TentryAt& source, const TentryAt& target, TcopyTarget mode, TcopyControl* control)
+{
+    if (const int error = entryError(source))
+        return failure(TcopyStep::openSource, error);
+    if (const int error = entryError(target))
+        return failure(TcopyStep::openTemporary, error);
+    return copyEntry(source, target, mode, control);
+}
+
+TcopyResult moveFileAt(const TentryAt& source, const TentryAt& target, TcopyTarget mode, TcopyControl* control)
+{
+    if (const int error = entryError(source))
+        return failure(TcopyStep::openSource, error);
+    if (const int error = entryError(target))
+        return failure(TcopyStep::rename, error);
+    return moveEntry(source, target, mode, control);
+}
+
+ThostFileFacts fileFactsAt(const TentryAt& entry)
+{
+    if (const int error = entryError(entry)) {
+        ThostFileFacts facts;
+        facts.error = error;
+        return facts;
+    }
+    return factsOf(entry.directory, entry.name.c_str());
+}
+
+bool clearReadOnlyAt(const TentryAt& entry, unsigned mode)
+{
+    return restorePermissionsAt(entry, mode | S_IWUSR);
+}
+
+bool restorePermissionsAt(const TentryAt& entry, unsigned mode)
+{
+    if (const int error = entryError(entry)) {
+        errno = error;
+        return false;
+    }
+    return changeMode(entry.directory, entry.name.c_str(), mode) == 0;
+}
+
+TcopyResult copyHostFile(const std::string& source, const std::string& target, TcopyTarget mode,
+                         TcopyControl* control)
+{
+    const HostPathAt from(source);
+    if (!from.ok())
+        return failure(TcopyStep::openSource, from.error());
+    const ThostEntry to(target);
+    if (to.error() != 0)
+        return failure(TcopyStep::openTemporary, to.error());
+    return copyEntry(sourceAt(from), to.entry(), mode, control);
+}
+
+TcopyResult moveHostFile(const std::string& source, const std::string& target, TcopyTarget mode,
+                         TcopyControl* control)
+{
+    const HostPathAt from(source);
+    if (!from.ok())
+        return failure(TcopyStep::openSource, from.error());
+    const ThostEntry to(target);
+    if (to.error() != 0)
+        return failure(TcopyStep::rename, to.error());
+    return moveEntry(sourceAt(from), to.entry(), mode, control);
+}
+
+ThostFileFacts hostFileFacts(const std::string& hostPath)
+{
+    const HostPathAt at(hostPath);
+    if (!at.ok()) {
+        ThostFileFacts facts;
+        facts.error = at.error();
+        return facts;
+    }
+    return factsOf(at.directory(), at.name());
 }
 
 bool clearReadOnly(const std::string& hostPath, unsigned& previousMode)
 {
-    struct stat status {};
-    if (statHostPath(hostPath, status) != 0)
+    const HostPathAt at(hostPath);
+    const ThostFileFacts facts = at.ok() ? factsOf(at.directory(), at.name()) : ThostFileFacts{at.error()};
+    if (!facts.exists()) {
+        errno = facts.error;
         return false;
-    previousMode = status.st_mode & 07777;
-    return restorePermissions(hostPath, previousMode | S_IWUSR);
+    }
+    previousMode = facts.mode;
+    return changeMode(at.directory(), at.name(), facts.mode | S_IWUSR) == 0;
 }
 
 bool restorePermissions(const std::string& hostPath, unsigned mode)
@@ -537,7 +902,7 @@ bool restorePermissions(const std::string& hostPath, unsigned mode)
         errno = at.error();
         return false;
     }
-    return fchmodat(at.directory(), at.name(), mode, 0) == 0;
+    return changeMode(at.directory(), at.name(), mode) == 0;
 }
 
 std::string systemErrorText(int error)

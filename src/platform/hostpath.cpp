@@ -165,7 +165,12 @@ int renameHostPath(const std::string& from, const std::string& to, unsigned flag
     const HostPathAt target(to);
     if (!target.ok())
         return -1;
-    return renameat2(source.directory(), source.name(), target.directory(), target.name(), flags);
+    return renameAt(source.directory(), source.name(), target.directory(), target.name(), flags);
+}
+
+int renameAt(int fromDirectory, const char* from, int toDirectory, const char* to, unsigned flags)
+{
+    return renameat2(fromDirectory, from, toDirectory, to, flags);
 }
 
 long getXattrAt(int directory, const char* name, const char* attribute, void* value,

@@ -59,6 +59,8 @@ int makeDirectoryHostPath(const std::string& path, unsigned mode);
 // refuses to, failing with EEXIST.
 inline constexpr unsigned kRenameNoReplace = 1;
 int renameHostPath(const std::string& from, const std::string& to, unsigned flags = 0);
+// renameat2(2) between entries of open directories, for callers that hold them.
+int renameAt(int fromDirectory, const char* from, int toDirectory, const char* to, unsigned flags = 0);
 // lgetxattr(2) and lsetxattr(2): the attribute of the entry itself, a link not followed.
 long getHostPathXattr(const std::string& path, const char* attribute, void* value,
                       std::size_t size);

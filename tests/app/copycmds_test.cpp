@@ -3,6 +3,7 @@
 
 #include "app/commandtable.h"
 #include "browse/commands_support.h"
+#include "fileops/stalleddisk.h"
 #include "fileops/overwritedialog.h"
 #include "fileops/setdestdialog.h"
 #include "model/diskmanager.h"
@@ -20,7 +21,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <set>
 
 namespace corvane::testing {
@@ -169,7 +172,8 @@ TEST_F(CopyCommandsTest, AutomaticOverwriteReplacesPlainTargetsAsksForReadOnlyOn
     seam.answer(eMA_OK);           // the hidden one: skip it
     ctrl('C');
 
-    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Destination file cannot be overwritten.")});
+    EXPECT_EQ(messageTexts(),
+              QStringList{QStringLiteral("Destination file 'd:\\save\\.hidden' cannot be overwritten.")});
     EXPECT_EQ(tree.read("d/save/plain.txt"), "new plain");
     EXPECT_EQ(tree.read("d/save/locked.txt"), "new locked");
     EXPECT_EQ(tree.read("d/save/.hidden"), "old hidden");
@@ -587,6 +591,318 @@ TEST_F(CopyCommandsTest, AMoveWhoseSourceCannotBeRemovedKeepsBothAndSaysSo)
     EXPECT_EQ(tree.read("d/save/a.txt"), "a");
     EXPECT_EQ(fileNames(window), std::vector<std::string>{"a.txt"});
     EXPECT_EQ(filesOf(imageDir('D', "d:\\save")), std::set<std::string>{"a.txt"});
+}
+
+// ---- the single file's progress window
+
+class OneFileProgressTest : public CopyCommandsTest {
+protected:
+    // Copies or moves big.bin to d:\save with "C" or "M"; the copy waits at its first
+    // write until the progress window, once up, has been read.
+    void run(bool move)
+    {
+        tree.write("c/big.bin", bytes);
+        fileModeOn();
+        std::promise<void> seen;
+        std::shared_future<void> looked = seen.get_future().share();
+        setCopyFaults({{TcopyStep::rename, 1, move ? EXDEV : 0},
+                       {TcopyStep::reflink, 1, EOPNOTSUPP},
+                       {TcopyStep::copyRange, 1, EXDEV},
+                       {TcopyStep::write, 1, 0, [looked] { looked.wait_for(std::chrono::seconds(30)); }}});
+        std::int64_t now = 0;
+        const TprogressClock previous = setProgressClock([&] {
+            now += 1000;
+            Tprogress* running = Tprogress::current();
+            if (running != nullptr && running->isShown() && shown.isEmpty()) {
+                caption = running->window()->windowTitle();
+                for (const QLabel* label : running->window()->findChildren<QLabel*>())
+                    shown << label->text();
+                seen.set_value();
+            }
+            return now;
+        });
+        destination("d:\\save");
+        type(move ? 'M' : 'C');
+        setProgressClock(previous);
+        setCopyFaults({});
+        EXPECT_TRUE(tree.read("d/save/big.bin") == bytes);
+    }
+
+    const std::string bytes = std::string(3u << 20, 'b');
+    QString caption;
+    QStringList shown;
+};
+
+TEST_F(OneFileProgressTest, ACopyIsCopyFileAndCountsBytes)
+{
+    run(false);
+    const QString joined = shown.join(QLatin1Char('|'));
+    EXPECT_EQ(caption, QStringLiteral("Copy File"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Copying 'c:\\big.bin'"))) << joined.toStdString();
+    EXPECT_FALSE(joined.contains(QStringLiteral("files"))) << joined.toStdString();
+    EXPECT_TRUE(joined.contains(QStringLiteral(" of ") + byteSizeText(bytes.size()))) << joined.toStdString();
+}
+
+TEST_F(OneFileProgressTest, AMoveIsMoveFileAndCountsBytes)
+{
+    run(true);
+    const QString joined = shown.join(QLatin1Char('|'));
+    EXPECT_EQ(caption, QStringLiteral("Move File"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Moving 'c:\\big.bin'"))) << joined.toStdString();
+    EXPECT_FALSE(joined.contains(QStringLiteral("files"))) << joined.toStdString();
+    EXPECT_TRUE(joined.contains(QStringLiteral(" of ") + byteSizeText(bytes.size()))) << joined.toStdString();
+    EXPECT_FALSE(fs::exists(c("big.bin")));
+}
+
+// ---- what the image shows, and only that
+
+// The tree was logged; then c:\src was moved away and a link to a directory outside the
+// drive, holding files of the same names, took its place.
+class SwappedSourceTest : public CopyCommandsTest {
+protected:
+    void SetUp() override
+    {
+        CopyCommandsTest::SetUp();
+        for (const char* root : {"c/src", "outside"}) {
+            tree.write(std::string(root) + "/a.txt", root);
+            tree.write(std::string(root) + "/b.txt", root);
+        }
+        logDrive('D');
+    }
+    TdiskWindow& swapped()
+    {
+        TdiskWindow& window = fileModeOn("src");
+        fs::rename(c("src"), c("moved"));
+        fs::create_directory_symlink(tree.file("outside"), c("src"));
+        return window;
+    }
+};
+
+const QString kInconsistent = QStringLiteral(
+    "File system is inconsistent with image.\nIt is highly recommended you relog the directory before continuing.");
+
+TEST_F(SwappedSourceTest, NoCommandCopiesOrMovesTheFilesOutsideTheTree)
+{
+    struct Row {
+        const char* what;
+        std::function<void()> run;
+        bool move;
+        bool duplicate;
+        int failures;  // "Unable to ..." messages, each answered OK
+    };
+    const Row rows[] = {
+        {"C", [this] { type('C'); }, false, false, 1},
+        {"M", [this] { type('M'); }, true, false, 1},
+        {"Ctrl-C", [this] { ctrl('C'); }, false, false, 2},
+        {"Ctrl-M", [this] { ctrl('M'); }, true, false, 2},
+        {"Alt-c", [this] { alt('c'); }, false, true, 2},
+        {"Alt-m", [this] { alt('m'); }, true, true, 2},
+    };
+    TdiskWindow& window = swapped();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        seam.clear();
+        tag(window, {"a.txt", "b.txt"});
+        window.files()->select(0);
+        destination("d:\\save");
+        if (row.duplicate)
+            seam.answer(eMA_NO);  // paths relative to c:\src
+        for (int failure = 0; failure < row.failures; ++failure)
+            seam.answer(eMA_OK);
+        row.run();
+
+        const QStringList texts = messageTexts();
+        const QString verb = row.move ? QStringLiteral("Unable to move 'c:\\src\\a.txt' to 'd:\\save\\a.txt': ")
+                                      : QStringLiteral("Unable to copy 'c:\\src\\a.txt' to 'd:\\save\\a.txt': ");
+        ASSERT_EQ(texts.count(kInconsistent), 1) << texts.join('|').toStdString();
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.startsWith(verb); }))
+            << texts.join('|').toStdString();
+        EXPECT_EQ(namesOnDisk(d("save")), std::set<std::string>{});
+        EXPECT_EQ(tree.read("outside/a.txt"), "outside");
+        EXPECT_EQ(tree.read("outside/b.txt"), "outside");
+        EXPECT_EQ(fileNames(window), (std::vector<std::string>{"a.txt", "b.txt"}));
+    }
+}
+
+TEST_F(CopyCommandsTest, ADestinationSwappedForALinkAfterItWasChosenGetsNothing)
+{
+    tree.write("c/a.txt", "a");
+    fs::create_directories(tree.file("elsewhere"));
+    logDrive('D');
+    TdiskWindow& window = fileModeOn();
+    tag(window, {"a.txt"});
+    // Chosen and checked; then the directory gives way to a link.
+    seam.onDialog([this](QDialog& dialog) {
+        dynamic_cast<TsetDestDialog&>(dialog).destinationBox()->setText(QStringLiteral("d:\\save"));
+        const int result = TscriptedSeam::pressOk(dialog);
+        fs::rename(d("save"), d("saved"));
+        fs::create_directory_symlink(tree.file("elsewhere"), d("save"));
+        return result;
+    });
+    seam.answer(eMA_OK);
+    ctrl('C');
+
+    ASSERT_EQ(seam.messages().size(), 2u) << messageTexts().join('|').toStdString();
+    EXPECT_TRUE(seam.messages()[0].text.startsWith(QStringLiteral("Unable to copy 'c:\\a.txt' to 'd:\\save\\a.txt': ")));
+    EXPECT_EQ(seam.messages()[1].text, kInconsistent);
+    EXPECT_TRUE(fs::is_empty(tree.file("elsewhere")));
+    EXPECT_TRUE(fs::is_empty(d("saved")));
+}
+
+// ---- a move whose source changes
+
+TEST_F(CopyCommandsTest, AMovedFileThatChangesMeanwhileStaysAndTheUserIsTold)
+{
+    const std::string original(3u << 20, 'o');
+    tree.write("c/data", original);
+    fs::last_write_time(c("data"), fs::file_time_type::clock::now() - std::chrono::hours(48));
+    logDrive('D');
+    TdiskWindow& window = fileModeOn();
+    tag(window, {"data"});
+    // Another program writes into the file while the move copies it to another file system.
+    const std::string path = c("data");
+    setCopyFaults({{TcopyStep::rename, 1, EXDEV},
+                   {TcopyStep::reflink, 1, EOPNOTSUPP},
+                   {TcopyStep::copyRange, 1, EXDEV},
+                   {TcopyStep::read, 2, 0, [path] {
+                        std::FILE* file = std::fopen(path.c_str(), "r+");
+                        ASSERT_NE(file, nullptr);
+                        std::fputs("NEW!", file);
+                        std::fclose(file);
+                    }}});
+    destination("d:\\save");
+    seam.answer(eMA_OK);
+    ctrl('M');
+    setCopyFaults({});
+
+    ASSERT_EQ(seam.messages().size(), 1u);
+    EXPECT_EQ(seam.messages()[0].text,
+              QStringLiteral("Unable to move 'c:\\data' to 'd:\\save\\data': the file changed while it was moved."));
+    EXPECT_EQ(seam.messages()[0].caption, QStringLiteral("TdiskWindow::moveFile"));
+    EXPECT_EQ(seam.messages()[0].buttons, eMB_OKCANCEL);
+    EXPECT_EQ(tree.read("c/data").substr(0, 4), "NEW!");
+    EXPECT_EQ(namesOnDisk(d("save")), std::set<std::string>{}) << "the copy was dropped";
+    EXPECT_EQ(fileNames(window), std::vector<std::string>{"data"});
+    EXPECT_TRUE(globals->targetHistory.empty());
+}
+
+TEST_F(CopyCommandsTest, AMovedFileGoneOnceItWasCopiedIsMoved)
+{
+    tree.write("c/data", "moved bytes");
+    tree.write("c/other", "stays");
+    logDrive('D');
+    TdiskWindow& window = fileModeOn();
+    tag(window, {"data"});
+    const std::string path = c("data");
+    setCopyFaults({{TcopyStep::rename, 1, EXDEV}, {TcopyStep::unlink, 1, 0, [path] { fs::remove(path); }}});
+    destination("d:\\save");
+    ctrl('M');
+    setCopyFaults({});
+
+    EXPECT_TRUE(seam.messages().empty()) << messageTexts().join('|').toStdString();
+    EXPECT_EQ(tree.read("d/save/data"), "moved bytes");
+    EXPECT_EQ(fileNames(window), std::vector<std::string>{"other"});
+    EXPECT_EQ(filesOf(imageDir('D', "d:\\save")), std::set<std::string>{"data"});
+}
+
+// ---- the scope is taken before the first question
+
+// Making the destination adds it to the image; the window rebuilds while the dialog is up,
+// as it does on its next paint, and its current line goes back to the root.
+class CreatedDestinationTest : public CopyCommandsTest {
+protected:
+    void SetUp() override
+    {
+        CopyCommandsTest::SetUp();
+        tree.write("c/a/1.txt", "1");
+        tree.write("c/b/2.txt", "2");
+        tree.write("c/b/low/3.txt", "3");
+        tree.write("c/c/4.txt", "4");
+    }
+    // The destination typed, and Yes to creating it.
+    void createdAndRebuilt(const std::string& typed, TdiskWindow& window)
+    {
+        seam.onDialog([typed, &window](QDialog& dialog) {
+            dynamic_cast<TsetDestDialog&>(dialog).destinationBox()->setText(QString::fromStdString(typed));
+            const int result = TscriptedSeam::pressOk(dialog);
+            window.resyncIfChanged();
+            return result;
+        });
+        seam.answer(eMA_YES);
+    }
+};
+
+TEST_F(CreatedDestinationTest, DuplicatePathsStaysInTheBranchOfTheLineItStartedOn)
+{
+    TdiskWindow& window = fileModeOn("b");
+    for (const char* path : {"c:", "c:\\a", "c:\\b", "c:\\b\\low", "c:\\c"}) {
+        for (TfileListIter it(*imageDir('C', path)->pFiles); it; ++it)
+            it.current()->tagged = true;
+    }
+    createdAndRebuilt("c:\\new", window);
+    seam.answer(eMA_NO);  // paths relative to c:\b
+    alt('m');
+
+    EXPECT_EQ(tree.read("c/new/2.txt"), "2");
+    EXPECT_EQ(tree.read("c/new/low/3.txt"), "3");
+    EXPECT_EQ(namesOnDisk(c("a")), std::set<std::string>{"1.txt"});
+    EXPECT_EQ(namesOnDisk(c("c")), std::set<std::string>{"4.txt"});
+    EXPECT_FALSE(fs::exists(c("new/1.txt")) || fs::exists(c("new/4.txt")));
+}
+
+TEST_F(CreatedDestinationTest, ATaggedCopyTakesTheFilesTaggedBeforeItAsked)
+{
+    TdiskWindow& window = fileModeOn("b");
+    tag(window, {"2.txt"});
+    createdAndRebuilt("c:\\new", window);
+    ctrl('C');
+
+    EXPECT_EQ(tree.read("c/new/2.txt"), "2");
+    EXPECT_EQ(namesOnDisk(c("new")), std::set<std::string>{"2.txt"});
+}
+
+// ---- a disk that does not answer
+
+TEST_F(CopyCommandsTest, ACopyGivenUpStopsThereAndWritesNothingOfThatFile)
+{
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        tree.write(std::string("c/") + name, name);
+    TdiskWindow& window = fileModeOn();
+    tag(window, {"a.txt", "b.txt", "c.txt"});
+    destination("d:\\save");
+    {
+        TstalledDisk stalled(3);  // the destination looked at, a.txt copied, then b.txt
+        ctrl('C');
+        ASSERT_TRUE(stalled.wasHeld());
+        ASSERT_EQ(seam.messages().size(), 1u);
+        EXPECT_EQ(seam.messages()[0].text,
+                  QStringLiteral("Unable to copy 'c:\\b.txt' to 'd:\\save\\b.txt': the disk did not answer."));
+        EXPECT_EQ(seam.messages()[0].buttons, eMB_OK);
+        EXPECT_EQ(stalled.steps(), 3) << "no file after it";
+    }
+    // The step that came back late was told to stop: nothing of it is there.
+    EXPECT_EQ(namesOnDisk(d("save")), std::set<std::string>{"a.txt"});
+    EXPECT_EQ(latestTarget(), "d:\\save");
+    EXPECT_EQ(tagsShown(window), (std::vector<std::string>{"*a.txt", "*b.txt", "*c.txt"}));
+}
+
+TEST_F(DuplicatePathsTest, MakingATargetDirectoryGivenUpStopsTheCommand)
+{
+    TdiskWindow& window = fileModeOn("src");
+    tagBranch();
+    tag(window, {"top.txt"});
+    destination("d:\\save");
+    seam.answer(eMA_NO);  // relative paths
+    {
+        // The destination looked at, c:\src\top.txt moved, then d:\save\lib to be made.
+        TstalledDisk stalled(3);
+        alt('m');
+        ASSERT_TRUE(stalled.wasHeld());
+        EXPECT_EQ(messageTexts().back(), QStringLiteral("Unable to create destination Directory 'd:\\save\\lib'."));
+    }
+    EXPECT_EQ(tree.read("d/save/top.txt"), "top");
+    EXPECT_EQ(tree.read("c/src/lib/low.txt"), "low");
+    EXPECT_EQ(fileNames(window), std::vector<std::string>{"skip.txt"});
 }
 
 }  // namespace

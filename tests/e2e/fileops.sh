@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of the file and directory operations on a temporary tree mapped as drive
 # T:, driven like a person would with xdotool: "*" logs the tree, "M" makes a directory,
-# "D" deletes a file, "A" makes a file read-only, "R" renames one, Alt+D deletes a branch
+# "D" deletes a file, "A" makes a file read-only, "R" renames one (and is refused a name
+# that the directory holds in other letters' case), Alt+D deletes a branch
 # with Yes to all three questions, and "M" again on the lines the tree then has shows that
 # the branch's lines are gone and the right line is current. Afterwards the disk and the
 # history files hold what was done and typed.
@@ -52,6 +53,9 @@ echo c >"$tree/doomed/sub/deep/c.txt"
 echo old >"$tree/keep/old.txt"
 echo ro >"$tree/keep/ro.txt"
 echo victim >"$tree/keep/victim.txt"
+mkdir -p "$tree/zcase"
+echo small >"$tree/zcase/a.txt"
+echo capital >"$tree/zcase/B.TXT"
 
 use_private_folders
 printf '[Drives]\nT=%s\n' "$tree" >"$CORVANE_HOME/corvane.ini"
@@ -64,7 +68,7 @@ answer_dialog 'Make Directory' 'Made'
 wait_until test -d "$tree/made" || fail "M did not make $tree/made"
 [[ ! -e "$tree/Made" ]] || fail "M made the directory in capitals"
 
-# The tree reads \, doomed, sub, deep, keep, made. Into keep's files (old.txt, ro.txt,
+# The tree reads \, doomed, sub, deep, keep, made, zcase. Into keep's files (old.txt, ro.txt,
 # victim.txt): delete victim.txt with Yes.
 keys k Return Down Down shift+d
 answer_dialog 'Delete Query' ''
@@ -85,6 +89,13 @@ wait_until test -f "$tree/keep/renamed.txt" || fail "R did not rename old.txt"
 [[ ! -e "$tree/keep/old.txt" && "$(cat "$tree/keep/renamed.txt")" == old ]] ||
     fail "R left old.txt or lost its contents"
 
+# In zcase (a.txt and B.TXT): a.txt may not become b.txt.
+keys Escape z Return shift+r
+answer_dialog 'Rename File' 'b.txt'
+answer_dialog 'Rename' ''
+[[ "$(cat "$tree/zcase/a.txt")" == small && "$(cat "$tree/zcase/B.TXT")" == capital && ! -e "$tree/zcase/b.txt" ]] ||
+    fail "R renamed a.txt onto a name the directory holds as B.TXT: $(ls "$tree/zcase")"
+
 # Back to the tree, onto doomed (the line below the root): Alt+D, Yes to deleting the
 # branch, Yes to being sure, Yes to deleting the emptied directory itself.
 keys Escape Home Down alt+d
@@ -94,14 +105,14 @@ answer_dialog 'Delete Branch' ''
 wait_until test ! -e "$tree/doomed" || fail "Alt+D did not delete the doomed branch"
 
 # The line above doomed's, the root, is current: M makes a directory below it. The tree
-# now reads \, after, keep, made: two lines down is keep.
+# now reads \, after, keep, made, zcase: two lines down is keep.
 keys shift+m
 answer_dialog 'Make Directory' 'after'
 wait_until test -d "$tree/after" || fail "after the branch deletion the root was not current"
 keys Home Down Down shift+m
 answer_dialog 'Make Directory' 'inner'
 wait_until test -d "$tree/keep/inner" ||
-    fail "the tree's lines after the branch deletion are not \\, after, keep, made: $(find "$tree" -name inner)"
+    fail "the tree's lines after the branch deletion are not \\, after, keep, made, zcase: $(find "$tree" -name inner)"
 kill -0 "$program" 2>/dev/null || fail "the program ended while working"
 
 keys shift+q

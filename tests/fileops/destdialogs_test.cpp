@@ -1,8 +1,10 @@
 #include "fileops/filenamedialog.h"
 #include "fileops/pickdirdialog.h"
 #include "fileops/setdestdialog.h"
+#include "model/dirops.h"
 
 #include "fileops_support.h"
+#include "stalleddisk.h"
 #include "support/keysender.h"
 #include "ui/simplecombo.h"
 
@@ -68,7 +70,7 @@ TEST_F(DestDialogsTest, SeveralFilesFormStartsFromTheOtherPaneAndHandsBackALower
     dialog.destinationBox()->setText(QStringLiteral("SRC"));
     ASSERT_TRUE(dialog.pressOk());
     EXPECT_EQ(destination, "c:\\work\\src\\");
-    EXPECT_EQ(dialog.destinationHostPath(), host("c/Work/src"));
+    EXPECT_EQ(dialog.destinationRoute(), (TchainRoute{host("c"), {"Work", "src"}}));
     EXPECT_FALSE(autoOverwrite);
     EXPECT_TRUE(seam.messages().empty());
 }
@@ -83,7 +85,7 @@ TEST_F(DestDialogsTest, ADriveAloneIsTakenAsItsRoot)
     dialog.destinationBox()->setText(QStringLiteral("D:"));
     ASSERT_TRUE(dialog.pressOk());
     EXPECT_EQ(destination, "d:\\");
-    EXPECT_EQ(dialog.destinationHostPath(), host("d"));
+    EXPECT_EQ(dialog.destinationRoute(), (TchainRoute{host("d"), {}}));
 }
 
 TEST_F(DestDialogsTest, RefusalsKeepTheDialogOpenWithTheText)
@@ -115,6 +117,36 @@ TEST_F(DestDialogsTest, RefusalsKeepTheDialogOpenWithTheText)
     EXPECT_TRUE(dialog.pressOk());
     EXPECT_EQ(destination, "c:\\work\\missing\\");
     EXPECT_TRUE(fs::is_directory(host("c/Work/missing")));
+}
+
+TEST_F(DestDialogsTest, ADiskThatDoesNotAnswerKeepsTheDialogsOpen)
+{
+    std::string destination = "unchanged";
+    bool autoOverwrite = false;
+    TsetDestDialog dialog(nullptr, QStringLiteral("Copy Files To"), "c:\\work", destination, autoOverwrite);
+    dialog.setup();
+    dialog.destinationBox()->setText(QStringLiteral("src"));
+    {
+        testing::TstalledDisk stalled;
+        EXPECT_FALSE(dialog.pressOk());
+        ASSERT_EQ(seam.messages().size(), 1u);
+        EXPECT_EQ(seam.messages()[0].text,
+                  QStringLiteral("Destination directory 'c:\\work\\src' cannot be reached: the disk did not answer."));
+        EXPECT_EQ(destination, "unchanged");
+    }
+
+    // Pick Directory: the names found, then the listing, which does not answer.
+    seam.clear();
+    std::string path = "c:\\work";
+    TpickDirDlg picker(nullptr, path);
+    {
+        testing::TstalledDisk stalled(2);
+        picker.setup();
+        ASSERT_EQ(seam.messages().size(), 1u);
+        EXPECT_EQ(seam.messages()[0].text, QStringLiteral("Unable to read directory 'c:\\work'."));
+        EXPECT_EQ(seam.messages()[0].caption, QStringLiteral("Pick Directory"));
+        EXPECT_EQ(linesOf(*picker.directories()), (QStringList{".."}));
+    }
 }
 
 TEST_F(DestDialogsTest, OneFileFormChangesTheNameOnlyOnOkAndAlwaysFromTheGivenName)

@@ -15,9 +15,10 @@ protected:
     void SetUp() override
     {
         DrivesTest::SetUp();
-        for (const char* dir : {"c/Src/lib/sub", "c/Src/out", "c/tmp", "c/Docs", "c/Dup", "c/DUP"})
+        for (const char* dir : {"c/Src/lib/sub", "c/Src/out", "c/tmp", "c/Docs", "c/Dup", "c/DUP", "elsewhere/in"})
             fs::create_directories(host(dir));
         scratch().write("c/file.txt", "f");
+        fs::create_directory_symlink(host("elsewhere"), host("c/link"));
         logDisk('C');
     }
 
@@ -89,6 +90,9 @@ TEST_F(DirNameTest, RefusesWithTheReasonAndLeavesTheNameAlone)
         {"new", "c:\\src", "Directory name is invalid - does NOT exist."},
         // Two names match "dup" in lower case and neither is spelled so.
         {"dup", "c:\\", "Directory name is invalid - does NOT exist."},
+        // Found from the drive's root name by name: a link on the way is not followed.
+        {"\\link\\in", "c:\\src", "Destination directory 'c:\\link' is a symbolic link."},
+        {"c:\\link", "d:\\", "Destination directory 'c:\\link' is a symbolic link."},
     };
     for (const Case& c : cases) {
         const Outcome outcome = validate(c.typed, c.base, false);

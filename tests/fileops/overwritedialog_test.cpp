@@ -3,6 +3,7 @@
 #include "fileops_support.h"
 #include "model/fileent.h"
 #include "model/filelist.h"
+#include "support/keysender.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -81,6 +82,37 @@ TEST_F(OverwriteDialogTest, ShowsBothFilesAndAnswersYesNoOrCancel)
     dialog.setup();
     dialog.reject();  // Esc
     EXPECT_EQ(dialog.result(), eMA_CANCEL);
+}
+
+TEST_F(OverwriteDialogTest, TheLettersYNAndCAnswerAsTheButtonsDo)
+{
+    scratch().write("c/a.txt", "new");
+    scratch().write("d/a.txt", "old");
+    logDisk('C');
+    logDisk('D');
+    TfileEntry* source = fileIn(imageDir('C', "c:"), "a.txt");
+    TfileEntry* existing = fileIn(imageDir('D', "d:"), "a.txt");
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(existing, nullptr);
+    const struct {
+        int key;
+        const char* text;
+        Qt::KeyboardModifiers modifiers;
+        int result;
+    } letters[] = {
+        {Qt::Key_Y, "y", {}, eMA_YES},
+        {Qt::Key_N, "N", Qt::ShiftModifier, eMA_NO},
+        {Qt::Key_C, "c", {}, eMA_CANCEL},
+    };
+    for (const auto& letter : letters) {
+        SCOPED_TRACE(letter.text);
+        ToverwriteDialog dialog(nullptr, *source, "d:\\a.txt", *existing);
+        dialog.setup();
+        ASSERT_TRUE(test::showWithFocus(dialog, nullptr));
+        test::sendKey(dialog, letter.key, letter.modifiers, QString::fromLatin1(letter.text));
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), letter.result);
+    }
 }
 
 }  // namespace

@@ -97,13 +97,16 @@ TEST_F(DirOpsTest, ADirectorySwappedForALinkWhileTheDeletionRunsIsNotFollowed)
                 tree.file("outside/f") && tree.file("outside/g"));
     logAll();
     const TdirEntry& swapped = dir("c:\\b\\z");
-    TbranchDeletion deletion([&](const TbranchDeletion::Tprogress& progress) {
-        if (progress.directory == &swapped && exists(tree.path("b/z/f"))) {
-            EXPECT_EQ(std::rename(tree.path("b/z").c_str(), tree.path("moved").c_str()), 0);
-            EXPECT_TRUE(tree.link(tree.path("outside"), "b/z"));
-        }
-        return true;
-    });
+    // One entry a part, so that the step function hears of each before it is made.
+    TbranchDeletion deletion(
+        [&](const TbranchDeletion::Tprogress& progress) {
+            if (progress.directory == &swapped && exists(tree.path("b/z/f"))) {
+                EXPECT_EQ(std::rename(tree.path("b/z").c_str(), tree.path("moved").c_str()), 0);
+                EXPECT_TRUE(tree.link(tree.path("outside"), "b/z"));
+            }
+            return true;
+        },
+        1);
     EXPECT_EQ(deletion.run(dir("c:\\b")), TbranchDeletion::eBD_DIRECTORY_FAILED);
     EXPECT_EQ(deletion.failedDirectory(), &swapped);
     EXPECT_TRUE(deletion.error() == ELOOP || deletion.error() == ENOTDIR) << deletion.error();
@@ -130,8 +133,8 @@ TEST_F(DirOpsTest, TheStepFunctionStopsTheDeletionWhereItIs)
 {
     ASSERT_TRUE(tree.dir("b") && tree.file("b/1") && tree.file("b/2") && tree.file("b/3"));
     logAll();
-    TbranchDeletion deletion(
-        [](const TbranchDeletion::Tprogress& progress) { return progress.files < 2; });
+    TbranchDeletion deletion([](const TbranchDeletion::Tprogress& progress) { return progress.files < 2; },
+                             1);
     EXPECT_EQ(deletion.run(dir("c:\\b")), TbranchDeletion::eBD_STOPPED);
     EXPECT_EQ(deletion.progress().files, 2u);
     EXPECT_EQ(exists(tree.path("b/1")) + exists(tree.path("b/2")) + exists(tree.path("b/3")), 1);

@@ -1,12 +1,16 @@
 #include "platform/dirchain.h"
 
+#include "platform/filecopy.h"
+
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "support/temptree.h"
@@ -134,6 +138,69 @@ TEST_F(DirectoryChainTest, RefusesToLeaveIntoADirectoryItDidNotComeFrom)
     }
     EXPECT_EQ(error, ESTALE);
     EXPECT_EQ(chain.depth(), 2) << "left standing in d1, whose parent is no longer d0";
+}
+
+TEST_F(DirectoryChainTest, OpensARootOfAnyLength)
+{
+    // Deeper than one system call takes as a path.
+    const std::string deep = tree.chain(40, std::string(120, 'd'));
+    ASSERT_FALSE(deep.empty());
+    ASSERT_GT(tree.path(deep).size(), 4095u);
+    DirectoryChain chain;
+    ASSERT_EQ(chain.openRoot(tree.path(deep)), 0);
+    EXPECT_EQ(chain.makeDirectory("made"), 0);
+    EXPECT_EQ(chain.enter("made"), 0);
+}
+
+// Runs `work` in a child process without the privileges that pass over permissions, and
+// gives its exit status.
+int exitStatusOfUnprivileged(const std::function<int()>& work)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(100);
+        _exit(work());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A drop box: others may write into it and pass through it, but not list it.
+TEST_F(DirectoryChainTest, PassesThroughADirectoryItMayNotReadAndWorksInIt)
+{
+    ASSERT_TRUE(tree.dir("box") && tree.dir("box/inner") && tree.file("data", "dropped") &&
+                tree.file("box/old"));
+    ASSERT_EQ(chmod(tree.root().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(tree.path("box").c_str(), 0333), 0);
+    constexpr int kUnreachable = 99;
+    const int status = exitStatusOfUnprivileged([&] {
+        if (access(tree.root().c_str(), X_OK) != 0)
+            return kUnreachable;
+        DirectoryChain source, box, root;
+        if (source.openRoot(tree.root()) != 0 || box.openRoot(tree.path("box")) != 0)
+            return 1;
+        if (copyFileAt({source.directory(), "data"}, {box.directory(), "copy"}, TcopyTarget::create).status !=
+            TcopyStatus::done)
+            return 2;
+        if (root.openRoot(tree.root()) != 0 || root.enter("box") != 0 || root.makeDirectory("made") != 0)
+            return 3;
+        if (root.enter("inner") != 0 || root.leave() != 0)
+            return 4;
+        return root.removeFile("old") == 0 ? 0 : 5;
+    });
+    ASSERT_EQ(chmod(tree.path("box").c_str(), 0755), 0);
+    if (status == kUnreachable)
+        GTEST_SKIP() << "the temporary folder cannot be reached without privileges";
+    EXPECT_EQ(status, 0);
+    struct stat copy {};
+    ASSERT_EQ(lstat(tree.path("box/copy").c_str(), &copy), 0);
+    EXPECT_EQ(copy.st_size, 7);
+    EXPECT_TRUE(exists(tree.path("box/made")));
+    EXPECT_FALSE(exists(tree.path("box/old")));
 }
 
 TEST(DirectoryChainAcrossMounts, NeverEntersAnotherMount)
