@@ -150,11 +150,8 @@ public:
     // What Cancel and Esc do; callers and tests may ask for it too.
     void requestStop();
 
+    // Whether the window is paused (Pause, or P).
     bool isPaused() const;
-    // What Pause and Resume (and P) do. Pausing takes a shown window that offers Pause and
-    // no stop requested; anything else is ignored.
-    void pause();
-    void resume();
 
     // Whether the window is up.
     bool isShown() const;
@@ -168,6 +165,10 @@ private:
     class Tstate;
 
     void refresh(std::int64_t now);
+    // What Pause and Resume do. Pausing needs a shown window that offers Pause and no stop
+    // requested.
+    void pause();
+    void resume();
     void holdWhilePaused();
 
     std::unique_ptr<Tstate> state;
