@@ -199,15 +199,17 @@ std::optional<TtransferStep> TfileTransfer::runStep(Twork work)
         return call.result();
     // A long step: the window shows its bytes as they go, and Cancel stops it at its next
     // block. One that does not come back soon after, or a program that is ending, gives up.
+    // Pause holds the step itself at its next block while this loop keeps the window live.
     std::optional<Tclock::time_point> stopAsked;
     while (!call.waitUntil(Tclock::now() + kPollInterval)) {
         if (diskWaitsGivenUp())
             return std::nullopt;
         progress.setBytes(bytesDone + control->bytesDone.load(), totalBytes);
-        if (!progress.poll() && !stopAsked) {
+        if (!progress.pollWithoutHolding() && !stopAsked) {
             control->stop.store(true);
             stopAsked = Tclock::now();
         }
+        control->pause.store(progress.isPaused());
         if (stopAsked && Tclock::now() - *stopAsked > kStopGrace)
             return std::nullopt;
     }

@@ -18,6 +18,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,8 @@ namespace {
 constexpr std::size_t kKernelBlock = 16u << 20;
 constexpr std::size_t kBufferBlock = 1u << 20;
 constexpr int kTemporaryNameAttempts = 100;
+// How often a paused copy looks whether it may go on.
+constexpr std::chrono::milliseconds kPausedLook{10};
 
 class Tdescriptor {
 public:
@@ -68,9 +71,15 @@ auto stepCall(TcopyStep step, Call call) -> decltype(call())
 TcopyResult failure(TcopyStep step, int error) { return {TcopyStatus::failed, step, error}; }
 TcopyResult success() { return {TcopyStatus::done, TcopyStep::openSource, 0}; }
 
-bool stopRequested(const TcopyControl* control)
+// Before each block: holds while a pause is asked for, then tells whether to stop.
+bool stopsBeforeBlock(const TcopyControl* control)
 {
-    return control != nullptr && control->stop.load(std::memory_order_relaxed);
+    if (control == nullptr)
+        return false;
+    // In order: a watcher that asks for a stop and then withdraws the pause is seen to stop.
+    while (control->pause.load() && !control->stop.load())
+        std::this_thread::sleep_for(kPausedLook);
+    return control->stop.load();
 }
 
 void addBytes(TcopyControl* control, std::uint64_t bytes)
@@ -250,7 +259,7 @@ TcopyResult copySpan(int source, int target, off_t from, off_t to, TcopyControl*
 {
     bool inKernel = true;
     while (from < to) {
-        if (stopRequested(control))
+        if (stopsBeforeBlock(control))
             return {TcopyStatus::cancelled, TcopyStep::read, ECANCELED};
         const auto left = static_cast<std::uint64_t>(to - from);
         ssize_t moved = -1;
@@ -283,7 +292,7 @@ TcopyResult copySpan(int source, int target, off_t from, off_t to, TcopyControl*
 TcopyResult copyToTheEnd(int source, int target, off_t from, TcopyControl* control)
 {
     for (;;) {
-        if (stopRequested(control))
+        if (stopsBeforeBlock(control))
             return {TcopyStatus::cancelled, TcopyStep::read, ECANCELED};
         TcopyResult result;
         const ssize_t moved = copyBlockByBuffer(source, target, from, kBufferBlock, result);

@@ -88,9 +88,12 @@ struct TcopyResult {
 };
 
 // Shared with whoever watches a copy from another thread: the bytes copied so far (of
-// the file in progress) and a request to stop, honoured between blocks.
+// the file in progress), a request to pause and a request to stop. Both are honoured
+// between blocks: a paused copy holds there until the pause is withdrawn or a stop is
+// asked for.
 struct TcopyControl {
     std::atomic<std::uint64_t> bytesDone{0};
+    std::atomic<bool> pause{false};
     std::atomic<bool> stop{false};
 };
 

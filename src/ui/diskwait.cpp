@@ -31,7 +31,8 @@ bool TeventLoopDiskWaiter::wait(const TcallLatch& latch, const TdiskCallLabel& l
     std::optional<Tprogress> own;
     Tprogress* progress = Tprogress::current();
     if (progress == nullptr) {
-        own.emplace(QApplication::activeWindow(), QStringLiteral("Waiting"));
+        // Pausing would hold nothing: the call runs on whatever the window does.
+        own.emplace(QApplication::activeWindow(), QStringLiteral("Waiting"), TprogressPause::notOffered);
         own->setText(0, QString::fromStdString(label.text));
         progress = &*own;
     }

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QEventLoop>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -25,11 +27,6 @@ namespace corvane {
 
 namespace {
 
-// The rate is measured over the samples of the last few seconds, so that it follows the
-// speed of now (and recovers from a pause, such as a question the loop asked).
-constexpr std::int64_t kRateWindowMs = 3000;
-// The least span of samples that gives a rate worth showing.
-constexpr std::int64_t kRateMinimumSpanMs = 500;
 // The width of the text lines, in average characters.
 constexpr int kTextColumns = 60;
 
@@ -49,11 +46,13 @@ std::int64_t now()
 
 std::vector<Tprogress*> liveProgress;
 
-// The progress window: the text lines, the bar, the bytes line and Cancel. Every way of
-// closing it (Cancel, Esc, the window's close button) asks for a stop instead.
+// The progress window: the text lines, the bar, the bytes line, what holds the work
+// ("Paused"), Pause and Cancel. Every way of closing it (Cancel, Esc, the window's close
+// button) asks for a stop instead.
 class TprogressWindow : public QDialog {
 public:
-    TprogressWindow(QWidget* owner, const QString& caption, std::function<void()> stop)
+    TprogressWindow(QWidget* owner, const QString& caption, TprogressPause pause,
+                    std::function<void()> stop, std::function<void()> togglePause)
         : QDialog(owner != nullptr ? owner->window() : nullptr), stop(std::move(stop))
     {
         setWindowTitle(caption);
@@ -67,12 +66,17 @@ public:
         bytesLine = new QLabel(this);
         bytesLine->setFixedWidth(textWidth);
         bytesLine->hide();
-        cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        // Enter typed out of habit must not stop the work: only a click or Esc does.
-        cancel->setAutoDefault(false);
-        cancel->setFocusPolicy(Qt::NoFocus);
+        holdLine = new QLabel(QStringLiteral("Paused"), this);
+        holdLine->hide();
         auto* buttons = new QHBoxLayout;
+        buttons->addWidget(holdLine);
         buttons->addStretch();
+        if (pause == TprogressPause::offered) {
+            pauseButton = makeButton(QStringLiteral("Pause"));
+            buttons->addWidget(pauseButton);
+            connect(pauseButton, &QPushButton::clicked, this, std::move(togglePause));
+        }
+        cancel = makeButton(QStringLiteral("Cancel"));
         buttons->addWidget(cancel);
         layout->addWidget(bar);
         layout->addWidget(bytesLine);
@@ -108,7 +112,19 @@ public:
         bytesLine->setText(text);
     }
 
-    void showStopping() { cancel->setEnabled(false); }
+    void showPaused(bool paused)
+    {
+        holdLine->setVisible(paused);
+        if (pauseButton != nullptr)
+            pauseButton->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+    }
+
+    void showStopping()
+    {
+        cancel->setEnabled(false);
+        if (pauseButton != nullptr)
+            pauseButton->setEnabled(false);
+    }
 
 protected:
     void reject() override { stop(); }
@@ -119,19 +135,91 @@ protected:
         stop();
     }
 
+    // P (with Shift or Caps Lock too) does what the Pause button does.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        constexpr Qt::KeyboardModifiers kCommandModifiers =
+            Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+        if (event->key() != Qt::Key_P || (event->modifiers() & kCommandModifiers) != 0) {
+            QDialog::keyPressEvent(event);
+            return;
+        }
+        if (pauseButton != nullptr && pauseButton->isEnabled() && !event->isAutoRepeat())
+            pauseButton->click();
+    }
+
 private:
+    QPushButton* makeButton(const QString& text)
+    {
+        auto* button = new QPushButton(text, this);
+        // Enter typed out of habit must not stop or pause the work: only a click or a key
+        // of its own does.
+        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    }
+
     std::function<void()> stop;
     int textWidth = 0;
     QVBoxLayout* layout = nullptr;
     std::vector<QLabel*> lines;
     QProgressBar* bar = nullptr;
     QLabel* bytesLine = nullptr;
+    QLabel* holdLine = nullptr;
+    QPushButton* pauseButton = nullptr;
     QPushButton* cancel = nullptr;
 };
 
 struct TbyteSample {
     std::int64_t time;
     std::uint64_t bytes;
+};
+
+struct TrateSample {
+    std::int64_t time;
+    double bytesPerSecond;
+};
+
+// The rate of the work over its recent samples, and whether it holds steady enough to
+// foretell the time left. Times are of work: the caller leaves paused time out.
+class TrateMeter {
+public:
+    void sample(std::int64_t time, std::uint64_t bytes)
+    {
+        samples.push_back({time, bytes});
+        while (samples.size() > 2 && samples[1].time <= time - Tprogress::kRateWindowMs)
+            samples.pop_front();
+        const TbyteSample& first = samples.front();
+        const std::int64_t span = time - first.time;
+        if (span < Tprogress::kRateMinimumSpanMs)
+            return;
+        current = bytes <= first.bytes
+                      ? 0
+                      : static_cast<double>(bytes - first.bytes) * 1000.0 / static_cast<double>(span);
+        rates.push_back({time, current});
+        while (rates.size() > 2 && rates[1].time <= time - Tprogress::kSteadySpanMs)
+            rates.pop_front();
+    }
+
+    bool started() const { return !samples.empty(); }
+
+    // Bytes per second; negative while unknown.
+    double rate() const { return current; }
+
+    bool steady() const
+    {
+        if (current <= 0 || rates.back().time - rates.front().time < Tprogress::kSteadySpanMs)
+            return false;
+        const double tolerance = Tprogress::kSteadyTolerance * current;
+        return std::all_of(rates.begin(), rates.end(), [&](const TrateSample& measured) {
+            return std::abs(measured.bytesPerSecond - current) <= tolerance;
+        });
+    }
+
+private:
+    std::deque<TbyteSample> samples;
+    std::deque<TrateSample> rates;  // each rate measured, back to kSteadySpanMs ago
+    double current = -1;
 };
 
 int permilleOf(std::uint64_t done, std::uint64_t total)
@@ -147,6 +235,7 @@ class Tprogress::Tstate {
 public:
     QWidget* owner = nullptr;
     QString caption;
+    TprogressPause pauseOffer = TprogressPause::offered;
     std::int64_t start = 0;
     ThourGlass hourGlass;
     std::vector<TtextSource> texts;
@@ -155,40 +244,42 @@ public:
     bool bytesGiven = false;
     std::uint64_t bytesDone = 0;
     std::uint64_t bytesTotal = 0;
-    std::deque<TbyteSample> samples;
+    TrateMeter meter;
+    bool paused = false;
+    std::int64_t pausedSince = 0;
+    std::int64_t pausedBefore = 0;  // the time of the pauses that ended
     // Guarded: the window is a child of the owner's, which could go first.
     QPointer<TprogressWindow> window;
 
-    // Bytes per second over the recent samples; negative while unknown.
-    double rate(std::int64_t time)
+    // The clock of work: it stands still while paused.
+    std::int64_t workTime(std::int64_t time) const
     {
-        if (samples.empty())
-            samples.push_back({start, 0});
-        samples.push_back({time, bytesDone});
-        while (samples.size() > 2 && samples[1].time <= time - kRateWindowMs)
-            samples.pop_front();
-        const TbyteSample& first = samples.front();
-        const std::int64_t span = time - first.time;
-        if (span < kRateMinimumSpanMs)
-            return -1;
-        if (bytesDone <= first.bytes)
-            return 0;
-        return static_cast<double>(bytesDone - first.bytes) * 1000.0 / static_cast<double>(span);
+        return (paused ? pausedSince : time) - pausedBefore;
     }
 
-    QString bytesLine(std::int64_t time)
+    // False when there was no pause to end.
+    bool endPause()
+    {
+        if (!paused)
+            return false;
+        paused = false;
+        pausedBefore += now() - pausedSince;
+        return true;
+    }
+
+    QString bytesLine() const
     {
         if (!bytesGiven)
             return {};
         QString text = byteSizeText(bytesDone);
         if (bytesTotal > 0)
             text += QStringLiteral(" of ") + byteSizeText(bytesTotal);
-        const double perSecond = rate(time);
-        if (perSecond < 0)
+        const double perSecond = meter.rate();
+        if (paused || perSecond < 0)
             return text;
         text += QStringLiteral(", ") +
                 byteSizeText(static_cast<std::uint64_t>(perSecond)) + QStringLiteral("/s");
-        if (perSecond > 0 && bytesTotal > bytesDone) {
+        if (meter.steady() && bytesTotal > bytesDone) {
             const double seconds = static_cast<double>(bytesTotal - bytesDone) / perSecond;
             text += QStringLiteral(", ") +
                     timeLeftText(static_cast<std::int64_t>(std::ceil(seconds))) +
@@ -207,15 +298,18 @@ public:
         return -1;
     }
 
+    // Samples the bytes (unless paused) and shows the state of the work.
     void fill(std::int64_t time)
     {
+        if (bytesGiven && !paused)
+            meter.sample(workTime(time), bytesDone);
         std::vector<QString> lines;
         lines.reserve(texts.size());
         for (const TtextSource& source : texts)
             lines.push_back(source ? source() : QString());
         window->setLines(lines);
         window->setBar(barPermille());
-        window->setBytesLine(bytesLine(time));
+        window->setBytesLine(bytesLine());
     }
 };
 
@@ -261,10 +355,12 @@ QString timeLeftText(std::int64_t seconds)
            secondsText;
 }
 
-Tprogress::Tprogress(QWidget* owner, const QString& caption) : state(std::make_unique<Tstate>())
+Tprogress::Tprogress(QWidget* owner, const QString& caption, TprogressPause pause)
+    : state(std::make_unique<Tstate>())
 {
     state->owner = owner;
     state->caption = caption;
+    state->pauseOffer = pause;
     state->start = now();
     nextRefresh = state->start + kShowDelayMs;
     liveProgress.push_back(this);
@@ -299,6 +395,9 @@ void Tprogress::setItems(std::int64_t done, std::int64_t total)
 
 void Tprogress::setBytes(std::uint64_t done, std::uint64_t total)
 {
+    // The rate counts from the bytes done when they were first given.
+    if (!state->meter.started())
+        state->meter.sample(state->workTime(now()), done);
     state->bytesGiven = true;
     state->bytesDone = done;
     state->bytesTotal = total;
@@ -307,6 +406,14 @@ void Tprogress::setBytes(std::uint64_t done, std::uint64_t total)
 bool Tprogress::refreshDue() const { return now() >= nextRefresh; }
 
 bool Tprogress::poll()
+{
+    pollWithoutHolding();
+    if (state->paused)
+        holdWhilePaused();
+    return !stopping;
+}
+
+bool Tprogress::pollWithoutHolding()
 {
     const std::int64_t time = now();
     if (time >= nextRefresh)
@@ -321,7 +428,11 @@ void Tprogress::refresh(std::int64_t time)
         if (time - state->start < kShowDelayMs ||
             qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
             return;
-        state->window = new TprogressWindow(state->owner, state->caption, [this] { requestStop(); });
+        state->window = new TprogressWindow(state->owner, state->caption, state->pauseOffer,
+                                            [this] { requestStop(); },
+                                            [this] { isPaused() ? resume() : pause(); });
+        // A window that goes with its owner can no longer resume: the pause ends with it.
+        QObject::connect(state->window, &QObject::destroyed, [this] { state->endPause(); });
         if (stopping)
             state->window->showStopping();
         state->fill(time);
@@ -336,11 +447,38 @@ void Tprogress::refresh(std::int64_t time)
     QCoreApplication::processEvents();
 }
 
+void Tprogress::holdWhilePaused()
+{
+    // Resume, a stop and the window's end are events (or come from them).
+    while (state->paused)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 void Tprogress::requestStop()
 {
     stopping = true;
+    resume();
     if (state->window != nullptr)
         state->window->showStopping();
+}
+
+bool Tprogress::isPaused() const { return state->paused; }
+
+void Tprogress::pause()
+{
+    if (state->paused || stopping || state->pauseOffer != TprogressPause::offered ||
+        state->window == nullptr)
+        return;
+    state->paused = true;
+    state->pausedSince = now();
+    state->window->showPaused(true);
+    state->window->setBytesLine(state->bytesLine());
+}
+
+void Tprogress::resume()
+{
+    if (state->endPause() && state->window != nullptr)
+        state->window->showPaused(false);
 }
 
 bool Tprogress::isShown() const { return state->window != nullptr && state->window->isVisible(); }

@@ -16,14 +16,19 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <memory>
 #include <set>
 
 namespace corvane::testing {
@@ -652,6 +657,101 @@ TEST_F(OneFileProgressTest, AMoveIsMoveFileAndCountsBytes)
     EXPECT_FALSE(joined.contains(QStringLiteral("files"))) << joined.toStdString();
     EXPECT_TRUE(joined.contains(QStringLiteral(" of ") + byteSizeText(bytes.size()))) << joined.toStdString();
     EXPECT_FALSE(fs::exists(c("big.bin")));
+}
+
+// ---- a large file's copy paused
+
+class PausedCopyTest : public CopyCommandsTest {
+protected:
+    // What the copy's own thread sees.
+    struct Tobserved {
+        std::atomic<bool> copying{false};  // the first block is being written
+        std::atomic<bool> paused{false};   // by the test's account
+        std::atomic<int> writesWhilePaused{0};
+    };
+
+    // Copies big.bin to d:\save with "C", by reads and writes of 1 MiB. Once the progress
+    // window is up and the copy has begun, P pauses it; then the first block is let
+    // through, and a few rounds of events later `whilePaused` runs with the window.
+    void run(const std::function<void(Tprogress&)>& whilePaused)
+    {
+        tree.write("c/big.bin", bytes);
+        fileModeOn();
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        const auto countIfPaused = [seen = observed] {
+            if (seen->paused.load())
+                ++seen->writesWhilePaused;
+        };
+        setCopyFaults({{TcopyStep::reflink, 1, EOPNOTSUPP},
+                       {TcopyStep::copyRange, 1, EXDEV},
+                       {TcopyStep::write, 1, 0,
+                        [seen = observed, released] {
+                            seen->copying.store(true);
+                            released.wait_for(std::chrono::seconds(30));
+                        }},
+                       {TcopyStep::write, 2, 0, countIfPaused},
+                       {TcopyStep::write, 3, 0, countIfPaused}});
+        std::int64_t now = 0;
+        const TprogressClock previous = setProgressClock([&] { return now += 1000; });
+        int round = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            Tprogress* running = Tprogress::current();
+            if (running == nullptr || !running->isShown() || !observed->copying.load())
+                return;
+            ++round;
+            if (round == 1) {
+                test::sendKey(*running->window(), Qt::Key_P, Qt::ShiftModifier, QStringLiteral("P"));
+                observed->paused.store(running->isPaused());
+            } else if (round == 2) {
+                release.set_value();
+            } else if (round == 6) {
+                tick.stop();
+                for (const QLabel* label : running->window()->findChildren<QLabel*>()) {
+                    if (label->isVisible())
+                        shownWhilePaused << label->text();
+                }
+                whilePaused(*running);
+            }
+        });
+        tick.start(1);
+        destination("d:\\save");
+        type('C');
+        setProgressClock(previous);
+        setCopyFaults({});
+    }
+
+    const std::string bytes = std::string(3u << 20, 'b');
+    std::shared_ptr<Tobserved> observed = std::make_shared<Tobserved>();
+    QStringList shownWhilePaused;
+};
+
+TEST_F(PausedCopyTest, TheCopyHoldsBetweenBlocksUntilResumed)
+{
+    run([this](Tprogress& running) {
+        observed->paused.store(false);
+        test::sendKey(*running.window(), Qt::Key_P, Qt::ShiftModifier, QStringLiteral("P"));
+    });
+    EXPECT_TRUE(shownWhilePaused.contains(QStringLiteral("Paused")))
+        << shownWhilePaused.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(observed->writesWhilePaused.load(), 0);
+    EXPECT_TRUE(tree.read("d/save/big.bin") == bytes);
+    EXPECT_TRUE(seam.messages().empty());
+}
+
+TEST_F(PausedCopyTest, CancelWhilePausedStopsTheCopyLeavingNothingOfIt)
+{
+    run([](Tprogress& running) {
+        for (QPushButton* button : running.window()->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Cancel"))
+                button->click();
+        }
+    });
+    EXPECT_TRUE(shownWhilePaused.contains(QStringLiteral("Paused")));
+    EXPECT_EQ(observed->writesWhilePaused.load(), 0);
+    EXPECT_EQ(namesOnDisk(d("save")), std::set<std::string>{});
+    EXPECT_TRUE(seam.messages().empty());
 }
 
 // ---- what the image shows, and only that

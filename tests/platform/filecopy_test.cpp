@@ -16,14 +16,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace corvane {
 namespace {
@@ -262,6 +266,58 @@ TEST(FileCopy, AStoppedCopyLeavesNothingBehind)
     EXPECT_EQ(result.status, TcopyStatus::cancelled);
     EXPECT_EQ(contentsOf(tree.path("to/data")), "old");
     EXPECT_EQ(namesIn(tree.path("to")), std::set<std::string>{"data"});
+}
+
+TEST(FileCopy, APausedCopyHoldsBetweenBlocksUntilResumedOrStopped)
+{
+    using namespace std::chrono_literals;
+    TempTree tree;
+    const std::string bytes = patterned(3u << 20);  // three blocks of reads and writes
+    ASSERT_TRUE(tree.file("data", bytes));
+    const Directory here(tree.root());
+    FaultsOff faultsOff;
+
+    // The watcher pauses the copy while its first block is read; any later block read
+    // before the pause is withdrawn is a block copied while paused.
+    TcopyControl control;
+    std::atomic<int> readsWhilePaused{0};
+    const auto countIfPaused = [&] {
+        if (control.pause.load())
+            ++readsWhilePaused;
+    };
+    setCopyFaults({{TcopyStep::reflink, 1, EOPNOTSUPP},
+                   {TcopyStep::copyRange, 1, EXDEV},
+                   {TcopyStep::read, 1, 0, [&] { control.pause.store(true); }},
+                   {TcopyStep::read, 2, 0, countIfPaused},
+                   {TcopyStep::read, 3, 0, countIfPaused}});
+    auto copying = std::async(std::launch::async, [&] {
+        return copyFileAt(here["data"], here["copy"], TcopyTarget::create, &control);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (control.bytesDone.load() < (1u << 20) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(control.bytesDone.load(), 1u << 20);
+    // Time for a copy that ignored the pause to go on.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(control.bytesDone.load(), 1u << 20);
+    EXPECT_EQ(copying.wait_for(0s), std::future_status::timeout);
+    control.pause.store(false);
+    const TcopyResult resumed = copying.get();
+    ASSERT_TRUE(resumed.ok()) << systemErrorText(resumed.error);
+    EXPECT_EQ(readsWhilePaused.load(), 0);
+    EXPECT_TRUE(contentsOf(tree.path("copy")) == bytes);
+
+    // A stop ends a paused copy, and leaves nothing of it.
+    setCopyFaults({{TcopyStep::reflink, 1, EOPNOTSUPP}});
+    TcopyControl held;
+    held.pause.store(true);
+    auto stopping = std::async(std::launch::async, [&] {
+        return copyFileAt(here["data"], here["stopped"], TcopyTarget::create, &held);
+    });
+    held.stop.store(true);
+    EXPECT_EQ(stopping.get().status, TcopyStatus::cancelled);
+    EXPECT_EQ(held.bytesDone.load(), 0u);
+    EXPECT_EQ(namesIn(tree.root()), (std::set<std::string>{"copy", "data"}));
 }
 
 TEST(FileCopy, FactsComeFromOneLookAtTheEntryItself)

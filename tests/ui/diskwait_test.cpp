@@ -1,6 +1,8 @@
 // Waiting for a file system on the user-interface thread: the event loop runs, the
-// progress window comes up with what is awaited, and Cancel or the program's end gives up.
+// progress window comes up with what is awaited, Cancel or the program's end gives up, and
+// a pause of the running operation holds the wait without giving the call up.
 
+#include "support/keysender.h"
 #include "ui/diskwait.h"
 #include "ui/progress.h"
 
@@ -8,6 +10,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 #include <future>
@@ -49,6 +52,14 @@ protected:
         release.set_value();
     }
 
+    static QStringList buttonTexts(const Tprogress& progress)
+    {
+        QStringList texts;
+        for (const QPushButton* button : progress.window()->findChildren<QPushButton*>())
+            texts << button->text();
+        return texts;
+    }
+
     static QStringList windowTexts(const Tprogress& progress)
     {
         QStringList texts;
@@ -69,6 +80,7 @@ TEST_F(DiskWaitTest, ALongWaitShowsWhatIsAwaitedAndCancelGivesUp)
 {
     bool timerRan = false;
     QStringList shown;
+    bool pausable = true;
     QTimer tick;
     // Runs inside the wait: the event loop keeps going; once the window is up, Cancel.
     QObject::connect(&tick, &QTimer::timeout, [&] {
@@ -77,6 +89,9 @@ TEST_F(DiskWaitTest, ALongWaitShowsWhatIsAwaitedAndCancelGivesUp)
         Tprogress* progress = Tprogress::current();
         if (progress != nullptr && progress->isShown()) {
             shown = windowTexts(*progress);
+            // Pausing a wait would hold nothing: the window offers only Cancel.
+            test::sendKey(*progress->window(), Qt::Key_P, Qt::ShiftModifier, QStringLiteral("P"));
+            pausable = progress->isPaused() || !buttonTexts(*progress).filter("Pause").isEmpty();
             progress->requestStop();
         }
     });
@@ -84,6 +99,7 @@ TEST_F(DiskWaitTest, ALongWaitShowsWhatIsAwaitedAndCancelGivesUp)
     EXPECT_FALSE(stalledCall().has_value());
     EXPECT_TRUE(timerRan);
     EXPECT_TRUE(shown.contains(QStringLiteral("Waiting for 'S:'"))) << shown.join('|').toStdString();
+    EXPECT_FALSE(pausable);
     EXPECT_EQ(Tprogress::current(), nullptr);
 }
 
@@ -101,6 +117,43 @@ TEST_F(DiskWaitTest, TheRunningOperationsWindowServesAndItsCancelGivesUp)
     QTimer::singleShot(30, [&] { copying.requestStop(); });
     EXPECT_FALSE(stalledCall().has_value());
     EXPECT_EQ(Tprogress::current(), &copying);
+}
+
+TEST_F(DiskWaitTest, APauseOfTheRunningOperationHoldsTheWaitAndKeepsTheCall)
+{
+    // The steady clock: once the window is up, only its refreshes let the test's timer in.
+    setProgressClock({});
+    Tprogress copying(nullptr, QStringLiteral("Copy Files"));
+    bool answeredWhilePaused = false;
+    bool resumed = false;
+    QTimer tick;
+    // Inside the wait: once the operation's window is up, P; the call answers while the
+    // window is paused; a little later P again.
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!copying.isShown())
+            return;
+        QWidget& window = *copying.window();
+        if (!copying.isPaused() && !answeredWhilePaused) {
+            test::sendKey(window, Qt::Key_P, Qt::ShiftModifier, QStringLiteral("P"));
+            return;
+        }
+        if (!answeredWhilePaused) {
+            letItAnswer();
+            answeredWhilePaused = true;
+            return;
+        }
+        tick.stop();
+        resumed = true;
+        test::sendKey(window, Qt::Key_P, Qt::ShiftModifier, QStringLiteral("P"));
+    });
+    tick.start(5);
+    QTimer::singleShot(5000, &tick, [&] { copying.requestStop(); });  // rather than hang
+    const std::optional<int> answer = stalledCall();
+    EXPECT_TRUE(answeredWhilePaused);
+    EXPECT_TRUE(resumed);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, 1);
+    EXPECT_FALSE(copying.stopRequested());
 }
 
 TEST_F(DiskWaitTest, TheProgramsEndGivesUpEveryWait)

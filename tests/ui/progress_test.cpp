@@ -1,5 +1,5 @@
 // The progress window of long work: when it appears, how often it repaints, how it
-// stops, what it shows, and that nothing else takes input while it is up.
+// stops and pauses, what it shows, and that nothing else takes input while it is up.
 
 #include "support/keysender.h"
 #include "ui/dialogs.h"
@@ -17,7 +17,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <limits>
+#include <memory>
 
 namespace corvane {
 namespace {
@@ -50,14 +52,64 @@ protected:
         return texts;
     }
 
+    static QPushButton* button(const Tprogress& progress, const QString& text)
+    {
+        for (QPushButton* found : progress.window()->findChildren<QPushButton*>()) {
+            if (found->text() == text)
+                return found;
+        }
+        return nullptr;
+    }
     static QPushButton* cancelButton(const Tprogress& progress)
     {
-        return progress.window()->findChild<QPushButton*>();
+        return button(progress, QStringLiteral("Cancel"));
+    }
+
+    // P as the user types it, with Shift or Caps Lock ("P") or without ("p").
+    static void typeP(const Tprogress& progress, bool capital = true)
+    {
+        test::sendKey(*progress.window(), Qt::Key_P, capital ? Qt::ShiftModifier : Qt::NoModifier,
+                      capital ? QStringLiteral("P") : QStringLiteral("p"));
+    }
+
+    // Runs `action` inside the next poll's hold. Should the action not end the hold, the
+    // work is stopped a little later, so that the test fails instead of hanging.
+    void duringTheHold(Tprogress& progress, std::function<void()> action)
+    {
+        QTimer::singleShot(0, &timers, std::move(action));
+        QTimer::singleShot(3000, &timers, [&progress] {
+            if (progress.isPaused())
+                progress.requestStop();
+        });
+    }
+
+    // Polls every 5 ms from the clock's time through `toMs` after the start, with the bytes
+    // done that `bytesAt` gives for each time. The window shows the bytes of its last
+    // refresh, every kRepaintIntervalMs from the first poll after a gap.
+    using TbytesAt = std::function<std::uint64_t(std::int64_t ms)>;
+    void copyUntil(Tprogress& progress, std::int64_t toMs, const TbytesAt& bytesAt,
+                   std::uint64_t total)
+    {
+        for (std::int64_t ms = clock - start; ms <= toMs; ms += 5) {
+            clock = start + ms;
+            progress.setBytes(bytesAt(ms), total);
+            ASSERT_TRUE(progress.poll());
+        }
+    }
+
+    static std::string bytesLine(const Tprogress& progress)
+    {
+        for (const QString& text : visibleTexts(progress)) {
+            if (text.contains(QStringLiteral(" of ")))
+                return text.toStdString();
+        }
+        return {};
     }
 
     const std::int64_t start = 100'000;
     std::int64_t clock = start;
     TprogressClock previous;
+    QObject timers;  // the test's timers go with it
 };
 
 // Counts the paint events a widget receives.
@@ -201,14 +253,107 @@ TEST_F(ProgressTest, CancelEscAndClosingTheWindowStopAtTheNextPoll)
     }
 }
 
-TEST_F(ProgressTest, EnterDoesNotStopTheWork)
+TEST_F(ProgressTest, EnterDoesNotStopOrPauseTheWork)
 {
     Tprogress progress(nullptr, QStringLiteral("Work"));
     showNow(progress);
     test::sendKey(*progress.window(), Qt::Key_Return);
+    test::sendKey(*progress.window(), Qt::Key_Enter);
     test::sendKey(*progress.window(), Qt::Key_Space, {}, QStringLiteral(" "));
     EXPECT_FALSE(progress.stopRequested());
+    EXPECT_FALSE(progress.isPaused());
     EXPECT_TRUE(progress.poll());
+}
+
+TEST_F(ProgressTest, PHoldsTheLoopUntilPAgain)
+{
+    for (const bool capital : {true, false}) {
+        SCOPED_TRACE(capital ? "P" : "p");
+        clock = start;
+        Tprogress progress(nullptr, QStringLiteral("Work"));
+        showNow(progress);
+        QPushButton* pause = button(progress, QStringLiteral("Pause"));
+        ASSERT_NE(pause, nullptr);
+        EXPECT_FALSE(visibleTexts(progress).contains("Paused"));
+
+        typeP(progress, capital);
+        EXPECT_TRUE(progress.isPaused());
+        EXPECT_TRUE(visibleTexts(progress).contains("Paused"));
+        EXPECT_EQ(pause->text(), "Resume");
+        // A loop that only waits for work done elsewhere is not held: it holds that work.
+        EXPECT_TRUE(progress.pollWithoutHolding());
+        EXPECT_TRUE(progress.isPaused());
+
+        // The loop makes no progress while paused, though the window takes its events.
+        int done = 0;
+        int doneWhilePaused = -1;
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (++ticks < 3)
+                return;
+            tick.stop();
+            doneWhilePaused = done;
+            typeP(progress, capital);
+        });
+        duringTheHold(progress, [&] { tick.start(1); });
+        for (int item = 0; item < 5; ++item) {
+            clock += 1;
+            if (!progress.poll())
+                break;
+            ++done;
+        }
+        EXPECT_EQ(doneWhilePaused, 0);
+        EXPECT_EQ(done, 5);
+        EXPECT_FALSE(progress.isPaused());
+        EXPECT_FALSE(progress.stopRequested());
+        EXPECT_FALSE(visibleTexts(progress).contains("Paused"));
+        EXPECT_EQ(pause->text(), "Pause");
+    }
+}
+
+TEST_F(ProgressTest, CancelAndEscStopAPausedLoop)
+{
+    const std::vector<std::pair<const char*, std::function<void(Tprogress&)>>> ways = {
+        {"Cancel", [](Tprogress& p) { QTest::mouseClick(cancelButton(p), Qt::LeftButton); }},
+        {"Esc", [](Tprogress& p) { test::sendKey(*p.window(), Qt::Key_Escape); }},
+    };
+    for (const auto& [name, stop] : ways) {
+        SCOPED_TRACE(name);
+        clock = start;
+        Tprogress progress(nullptr, QStringLiteral("Work"));
+        showNow(progress);
+        QPushButton* pause = button(progress, QStringLiteral("Pause"));
+        ASSERT_NE(pause, nullptr);
+        QTest::mouseClick(pause, Qt::LeftButton);
+        ASSERT_TRUE(progress.isPaused());
+
+        duringTheHold(progress, [&progress, stop = stop] { stop(progress); });
+        EXPECT_FALSE(progress.poll());
+        EXPECT_TRUE(progress.stopRequested());
+        EXPECT_FALSE(progress.isPaused());
+        EXPECT_FALSE(visibleTexts(progress).contains("Paused"));
+        // Stopping cannot be paused.
+        EXPECT_FALSE(pause->isEnabled());
+        typeP(progress);
+        EXPECT_FALSE(progress.isPaused());
+        EXPECT_FALSE(progress.poll());
+    }
+}
+
+TEST_F(ProgressTest, APauseEndsWithItsWindow)
+{
+    auto owner = std::make_unique<QWidget>();
+    owner->show();
+    Tprogress progress(owner.get(), QStringLiteral("Work"));
+    showNow(progress);
+    typeP(progress);
+    ASSERT_TRUE(progress.isPaused());
+    // Nothing could resume the work once the window went with its owner.
+    duringTheHold(progress, [&] { owner.reset(); });
+    EXPECT_TRUE(progress.poll());
+    EXPECT_FALSE(progress.isPaused());
+    EXPECT_EQ(progress.window(), nullptr);
 }
 
 TEST_F(ProgressTest, OtherWindowsTakeNoInputWhileItIsUp)
@@ -267,29 +412,90 @@ TEST_F(ProgressTest, AQuestionFromTheLoopTakesItsAnswerAboveTheWindow)
 TEST_F(ProgressTest, BytesShowTheirRateAndTheTimeLeft)
 {
     constexpr std::uint64_t kTotal = 100'000'000;
-    constexpr std::uint64_t kBytesPerMs = 10'000;  // 10 MB/s
+    // 10 MB/s, with ten seconds of nothing (a question the loop asked) after 3020 ms.
+    const TbytesAt bytesAt = [](std::int64_t ms) {
+        return static_cast<std::uint64_t>(ms < 13'000 ? std::min<std::int64_t>(ms, 3020)
+                                                      : ms - 9980) * 10'000;
+    };
     Tprogress progress(nullptr, QStringLiteral("Copy Files"));
     progress.setItems(1, 1000);  // bytes drive the bar when both are given
-    for (std::int64_t ms = 0; ms <= 3020; ms += 5) {
-        clock = start + ms;
-        progress.setBytes(static_cast<std::uint64_t>(ms) * kBytesPerMs, kTotal);
-        ASSERT_TRUE(progress.poll());
-    }
+    copyUntil(progress, 3020, bytesAt, kTotal);
     ASSERT_TRUE(progress.isShown());
-    EXPECT_TRUE(visibleTexts(progress).contains("30.2 MB of 100 MB, 10.0 MB/s, 0:07 left"))
-        << visibleTexts(progress).join('|').toStdString();
+    EXPECT_EQ(bytesLine(progress), "30.2 MB of 100 MB, 10.0 MB/s, 0:07 left");
     EXPECT_EQ(progress.window()->findChild<QProgressBar*>()->value(), 302);
 
-    // After a pause (a question the loop asked) the rate is that of the work again within
-    // a few seconds.
-    const std::uint64_t paused = 3020 * kBytesPerMs;
-    for (std::int64_t ms = 13'000; ms <= 17'000; ms += 5) {
-        clock = start + ms;
-        progress.setBytes(paused + static_cast<std::uint64_t>(ms - 13'000) * kBytesPerMs, kTotal);
-        ASSERT_TRUE(progress.poll());
+    // After the gap the rate is that of the work again within a few seconds, and the time
+    // left comes back once that rate has held.
+    clock = start + 13'000;
+    copyUntil(progress, 17'000, bytesAt, kTotal);
+    EXPECT_EQ(bytesLine(progress), "70.2 MB of 100 MB, 10.0 MB/s");
+    copyUntil(progress, 18'520, bytesAt, kTotal);
+    EXPECT_EQ(bytesLine(progress), "85.4 MB of 100 MB, 10.0 MB/s, 0:02 left");
+}
+
+TEST_F(ProgressTest, TheTimeLeftWaitsForASteadyRateAndFollowsTheRecentOne)
+{
+    constexpr std::uint64_t kTotal = 200'000'000;
+    // 20 MB/s for five seconds, then 5 MB/s.
+    const TbytesAt bytesAt = [](std::int64_t ms) {
+        return ms <= 5000 ? static_cast<std::uint64_t>(ms) * 20'000
+                          : 100'000'000 + static_cast<std::uint64_t>(ms - 5000) * 5'000;
+    };
+    Tprogress progress(nullptr, QStringLiteral("Copy Files"));
+    // The rate shows at once, the time left once the rate has held for two seconds.
+    copyUntil(progress, 2380, bytesAt, kTotal);
+    EXPECT_EQ(bytesLine(progress), "47.6 MB of 200 MB, 20.0 MB/s");
+    copyUntil(progress, 2540, bytesAt, kTotal);
+    EXPECT_EQ(bytesLine(progress), "50.8 MB of 200 MB, 20.0 MB/s, 0:08 left");
+
+    // While the rate falls there is no time left to tell.
+    for (const std::int64_t ms : {6500, 7020, 9020}) {
+        copyUntil(progress, ms, bytesAt, kTotal);
+        EXPECT_EQ(bytesLine(progress).find("left"), std::string::npos)
+            << ms << ": " << bytesLine(progress);
     }
-    EXPECT_TRUE(visibleTexts(progress).contains("70.2 MB of 100 MB, 10.0 MB/s, 0:03 left"))
-        << visibleTexts(progress).join('|').toStdString();
+    // Once 5 MB/s has held, the time left is the 72.5 MB still to go at that rate, not
+    // at the 12.1 MB/s of the whole copy so far.
+    copyUntil(progress, 10'500, bytesAt, kTotal);
+    EXPECT_EQ(bytesLine(progress), "128 MB of 200 MB, 5.00 MB/s, 0:15 left");
+}
+
+TEST_F(ProgressTest, BytesDoneBeforeTheWorkBeganAreNotCountedInTheRate)
+{
+    // A scan that resumes half way through its file, at 10 MB/s.
+    Tprogress progress(nullptr, QStringLiteral("Search"));
+    copyUntil(progress, 1020, [](std::int64_t ms) { return 500'000'000 + ms * 10'000; },
+              1'000'000'000);
+    EXPECT_EQ(bytesLine(progress), "510 MB of 1.00 GB, 10.0 MB/s");
+}
+
+TEST_F(ProgressTest, TheRateAndTimeLeftLeaveThePausedTimeOut)
+{
+    constexpr std::uint64_t kTotal = 100'000'000;
+    constexpr std::int64_t kPauseMs = 20'000;
+    // 10 MB/s, paused for twenty seconds after 3020 ms.
+    const TbytesAt bytesAt = [](std::int64_t ms) {
+        return static_cast<std::uint64_t>(ms <= 3020 ? ms : ms - kPauseMs) * 10'000;
+    };
+    Tprogress progress(nullptr, QStringLiteral("Copy Files"));
+    copyUntil(progress, 3020, bytesAt, kTotal);
+    ASSERT_EQ(bytesLine(progress), "30.2 MB of 100 MB, 10.0 MB/s, 0:07 left");
+
+    typeP(progress);
+    ASSERT_TRUE(progress.isPaused());
+    EXPECT_EQ(bytesLine(progress), "30.2 MB of 100 MB");  // no rate while nothing moves
+    duringTheHold(progress, [&] {
+        clock += kPauseMs;
+        typeP(progress);
+    });
+    ASSERT_TRUE(progress.poll());
+    ASSERT_FALSE(progress.isPaused());
+
+    // The rate is that of the work, right after the pause and later on.
+    copyUntil(progress, 23'100, bytesAt, kTotal);
+    EXPECT_EQ(bytesLine(progress), "31.0 MB of 100 MB, 10.0 MB/s, 0:07 left");
+    copyUntil(progress, 27'020, bytesAt, kTotal);
+    EXPECT_EQ(bytesLine(progress), "70.2 MB of 100 MB, 10.0 MB/s, 0:03 left");
 }
 
 TEST_F(ProgressTest, TheInnermostIsCurrent)
