@@ -44,7 +44,20 @@ bool TeventLoopDiskWaiter::wait(const TcallLatch& latch, const TdiskCallLabel& l
         if (!progress->isShown())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (!progress->poll())
-            return latch.isOpen();
+            return own ? latch.isOpen() : waitAfterStop(latch, *progress);
+    }
+    return true;
+}
+
+bool TeventLoopDiskWaiter::waitAfterStop(const TcallLatch& latch, Tprogress& progress)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kStopGrace;
+    while (!latch.waitFor(kWaitSlice)) {
+        if (givingUp.load() || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        if (!progress.isShown())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        progress.poll();  // keeps the stopping window painted
     }
     return true;
 }

@@ -4,8 +4,10 @@
 // diskcall.h): the event loop keeps running (repaints, timers; the user's input waits),
 // and once the wait has run for half a second the progress window shows what is awaited
 // with Cancel. Cancel or Esc gives the call up: the command goes on as if the file system
-// had failed. While a long operation's progress window is already up, that window serves:
-// its Cancel gives up the call too.
+// had failed. While a long operation's progress window is already up, that window serves.
+// Its Cancel asks the operation to stop at its next step, so the call in progress is
+// given a little longer (kStopGrace) to come back on its own, and the operation stops as
+// any stopped operation does; only a call that does not come back by then is given up.
 //
 // Installed once by the application; tests install it around what they drive.
 
@@ -15,8 +17,13 @@
 
 namespace corvane {
 
+class Tprogress;
+
 class TeventLoopDiskWaiter final : public TdiskWaiter {
 public:
+    // How long a call may still take after the running operation was asked to stop.
+    static constexpr std::chrono::milliseconds kStopGrace{2000};
+
     TeventLoopDiskWaiter();
     ~TeventLoopDiskWaiter() override;
     TeventLoopDiskWaiter(const TeventLoopDiskWaiter&) = delete;
@@ -25,6 +32,9 @@ public:
     bool wait(const TcallLatch& latch, const TdiskCallLabel& label) override;
 
 private:
+    // After the running operation was asked to stop: the call's last kStopGrace.
+    bool waitAfterStop(const TcallLatch& latch, Tprogress& progress);
+
     TdiskWaiter* previous = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -111,12 +112,28 @@ TEST_F(DiskWaitTest, ACallThatAnswersWhileWaitedForGivesItsResult)
     EXPECT_EQ(*answer, 1);
 }
 
-TEST_F(DiskWaitTest, TheRunningOperationsWindowServesAndItsCancelGivesUp)
+TEST_F(DiskWaitTest, TheRunningOperationsCancelGivesUpACallThatDoesNotComeBack)
 {
     Tprogress copying(nullptr, QStringLiteral("Copy Files"));
     QTimer::singleShot(30, [&] { copying.requestStop(); });
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(stalledCall().has_value());
+    // Given up only once the call had its grace to come back.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, TeventLoopDiskWaiter::kStopGrace);
     EXPECT_EQ(Tprogress::current(), &copying);
+}
+
+TEST_F(DiskWaitTest, ACallThatComesBackAfterTheRunningOperationsCancelKeepsItsResult)
+{
+    // The operation stops at its next step, as a stop between two healthy steps does,
+    // instead of treating the step in progress as a disk that does not answer.
+    Tprogress listing(nullptr, QStringLiteral("Logging"));
+    QTimer::singleShot(30, [&] { listing.requestStop(); });
+    QTimer::singleShot(150, [this] { letItAnswer(); });
+    const std::optional<int> answer = stalledCall();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, 1);
+    EXPECT_TRUE(listing.stopRequested());
 }
 
 TEST_F(DiskWaitTest, APauseOfTheRunningOperationHoldsTheWaitAndKeepsTheCall)
