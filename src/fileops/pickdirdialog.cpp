@@ -9,6 +9,7 @@
 #include "platform/drives.h"
 #include "ui/hourglass.h"
 #include "ui/nametext.h"
+#include "ui/notready.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -49,26 +50,16 @@ const Tdisk* possibleDisk(int driveIndex)
     return nullptr;
 }
 
-// Whether the drive is ready; a drive whose readiness the user gave up waiting for is not.
-bool isReady(const Tdisk& disk)
-{
-    const std::string path = disk.rootPath();
-    return diskStep(path, [map = driveMap(), host = disk.hostDirectory] { return map.isHostDirReady(host); })
-        .value_or(false);
-}
-
 bool waitUntilReady(QWidget* owner, const Tdisk& disk)
 {
     ThourGlass hourGlass;
-    while (!isReady(disk)) {
-        const QChar letter = QChar::fromLatin1(upperAscii(disk.letter()));
-        const QString text = QStringLiteral("There is no disk in drive ") + letter +
-                             QStringLiteral(":.\nDo you wish to try again?");
-        if (messageBox(owner, text, QStringLiteral("No disk present."), eMI_QUESTION, eMB_YESNO) !=
-            eMA_YES)
+    for (;;) {
+        const TdiskReadiness readiness = disk.readiness();
+        if (readiness == eDR_READY)
+            return true;
+        if (!askToTryAgain(owner, disk.letter(), readiness))
             return false;
     }
-    return true;
 }
 
 // The names below a host directory as the disk spells them, as far as they exist; the

@@ -5,6 +5,7 @@
 
 #include "fileops_support.h"
 #include "stalleddisk.h"
+#include "support/stallingdisk.h"
 #include "support/keysender.h"
 #include "ui/simplecombo.h"
 
@@ -261,6 +262,25 @@ TEST_F(DestDialogsTest, PickDirectoryTakesCapitalsForDisksAndSmallLettersForLine
               QStringLiteral("There is no disk in drive X:.\nDo you wish to try again?"));
     EXPECT_EQ(seam.messages()[0].caption, QStringLiteral("No disk present."));
     EXPECT_EQ(dialog.currentPath(), "c:\\work");
+    dialog.close();
+}
+
+TEST_F(DestDialogsTest, PickDirectoryAsksAgainAboutADriveThatDoesNotAnswer)
+{
+    std::string path = "c:\\";
+    TpickDirDlg dialog(nullptr, path);
+    dialog.setup();
+    ASSERT_TRUE(test::showWithFocus(dialog, dialog.directories()));
+
+    testing::StallingDisk disk;
+    disk.stall(host("d"));
+    seam.answer(eMA_NO);
+    test::sendKey(dialog, Qt::Key_D, Qt::ShiftModifier, QStringLiteral("D"));
+    ASSERT_EQ(seam.messages().size(), 1u);
+    EXPECT_EQ(seam.messages()[0].text, QStringLiteral("Drive D: does not answer.\nDo you wish to try again?"));
+    EXPECT_EQ(seam.messages()[0].caption, QStringLiteral("Drive not answering."));
+    EXPECT_EQ(dialog.currentPath(), "c:\\");
+    EXPECT_EQ(disk.callsOnTestThread(), 0);
     dialog.close();
 }
 
